@@ -1,0 +1,61 @@
+# Shared helpers of the end-to-end scripts: a private X server and a private copy of the game.
+
+e2e_fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# e2e_setup GAME BUILD: copies the game (and its archive, when there is one) into a fresh
+# folder, so that the settings file it writes beside itself stays out of the build.
+e2e_setup() {
+    E2E_DIR=$(mktemp -d /tmp/shizuku-e2e.XXXXXX)
+    cp "$1" "$E2E_DIR/shizuku"
+    if [ -f "$2/data.vtd" ]; then cp "$2/data.vtd" "$E2E_DIR/"; fi
+    E2E_GAME="$E2E_DIR/shizuku"
+    E2E_INI="$E2E_DIR/shizuku.ini"
+    trap e2e_cleanup EXIT
+}
+
+e2e_start_x() {
+    local n
+    for n in $(seq 90 140); do
+        if [ ! -e /tmp/.X$n-lock ] && [ ! -e /tmp/.X11-unix/X$n ]; then
+            Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+            E2E_XVFB=$!
+            export DISPLAY=":$n"
+            local i
+            for i in $(seq 1 50); do
+                if xdpyinfo >/dev/null 2>&1; then return 0; fi
+                sleep 0.1
+            done
+            e2e_fail "Xvfb did not come up on :$n"
+        fi
+    done
+    e2e_fail "no free X display number"
+}
+
+e2e_cleanup() {
+    if [ -n "${E2E_PID:-}" ]; then kill "$E2E_PID" 2>/dev/null || true; fi
+    if [ -n "${E2E_XVFB:-}" ]; then kill "$E2E_XVFB" 2>/dev/null || true; wait "$E2E_XVFB" 2>/dev/null || true; fi
+    if [ -n "${E2E_DIR:-}" ] && [ -z "${E2E_KEEP:-}" ]; then rm -rf "$E2E_DIR"; fi
+}
+
+# e2e_wait_window NAME: prints the id of the first visible window with that title.
+e2e_wait_window() {
+    local i id
+    for i in $(seq 1 100); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        if [ -n "$id" ]; then echo "$id"; return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# e2e_wait_exit: waits up to 10 s for the game to end and prints its exit status.
+e2e_wait_exit() {
+    local i
+    for i in $(seq 1 100); do
+        if ! kill -0 "$E2E_PID" 2>/dev/null; then
+            wait "$E2E_PID"; echo $?; E2E_PID=""; return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}

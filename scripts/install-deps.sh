@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libimgui-dev
+  libimgui-dev libstb-dev
   libcurl4-openssl-dev libsqlite3-dev zlib1g-dev libcrypt-dev libssl-dev
   libfontconfig-dev libfreetype-dev
   libcpp-httplib-dev

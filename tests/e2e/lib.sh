@@ -37,23 +37,27 @@ e2e_cleanup() {
     if [ -n "${E2E_DIR:-}" ] && [ -z "${E2E_KEEP:-}" ]; then rm -rf "$E2E_DIR"; fi
 }
 
-# e2e_wait_window NAME: prints the id of the first visible window with that title.
+# e2e_wait_window NAME: prints the id of the game's first visible window once its title is NAME.
+# (xdotool's --name matching does not cope with the Japanese title, so the class finds the
+# window and the title is compared afterwards.)
 e2e_wait_window() {
     local i id
     for i in $(seq 1 100); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-        if [ -n "$id" ]; then echo "$id"; return 0; fi
+        for id in $(xdotool search --onlyvisible --class shizuku 2>/dev/null); do
+            if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ]; then echo "$id"; return 0; fi
+        done
         sleep 0.1
     done
     return 1
 }
 
-# e2e_wait_exit: waits up to 10 s for the game to end and prints its exit status.
+# e2e_wait_exit: waits up to 10 s for the game to end and leaves its exit status in E2E_STATUS.
+# (Not to be called in a subshell: only this shell can wait for the game.)
 e2e_wait_exit() {
     local i
     for i in $(seq 1 100); do
         if ! kill -0 "$E2E_PID" 2>/dev/null; then
-            wait "$E2E_PID"; echo $?; E2E_PID=""; return 0
+            wait "$E2E_PID"; E2E_STATUS=$?; E2E_PID=""; return 0
         fi
         sleep 0.1
     done

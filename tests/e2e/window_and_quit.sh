@@ -21,8 +21,8 @@ sleep 1
 [ -n "${E2E_SHOT:-}" ] && import -window root "$E2E_SHOT"
 xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
 xdotool key --window "$win" ctrl+q
-status=$(e2e_wait_exit) || e2e_fail "the game did not end after Ctrl+Q"
-[ "$status" -eq 0 ] || e2e_fail "exit status $status"
+e2e_wait_exit || e2e_fail "the game did not end after Ctrl+Q"
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
 
 [ -f "$E2E_INI" ] || e2e_fail "no settings file at $E2E_INI"
 for key in id name besttime serial success fullscreen tutorial; do

@@ -1,0 +1,335 @@
+#include "app/Form1.h"
+
+#include <utility>
+
+#include "app/SceneFactory.h"
+#include "archive/EngineErrors.h"
+#include "engine/PowerTimer.h"
+#include "global/GlobalData.h"
+#include "global/Settings.h"
+#include "platform/MainWindow.h"
+#include "platform/MenuItem.h"
+#include "platform/ModalServices.h"
+#include "platform/PowerDraw.h"
+#include "platform/PowerInput.h"
+#include "scenes/GameScene.h"
+
+const char* const ReplayFilter = "しずくリプレイデータ(*.rrp)|*.rrp|すべてのファイル(*.*)|*.*";
+const char* const ApplicationTitle = "しずく屋敷";
+
+namespace {
+
+// Title results as the shell reads them.
+constexpr int32_t TitleStartGame = 0;
+constexpr int32_t TitleRanking = 1;
+constexpr int32_t TitleReplay = 2;
+constexpr int32_t TitleQuit = 3;
+
+// Opaque, very dark brown ($AABBGGRR).
+constexpr uint32_t ClearColor = 0xFF011030;
+
+} // namespace
+
+TForm1::TForm1(std::unique_ptr<TSceneFactory> factory, TModalServices* modal, TMainWindow* window,
+               TClock* clock)
+    : Factory(std::move(factory)), Modal(modal), Window(window), Clock(clock) {
+    PowerDraw1 = std::make_unique<TPowerDraw>(window);
+    PowerDraw1->Width = 640;
+    PowerDraw1->Height = 480;
+    PowerDraw1->Hardware = true;
+    PowerDraw1->Windowed = true;
+    PowerDraw1->VSync = true;
+    PowerDraw1->OnInitDevice = [this](TPowerDraw* sender, int32_t& exitCode) {
+        PowerDraw1InitDevice(sender, exitCode);
+    };
+
+    PowerTimer1 = std::make_unique<TPowerTimer>(Clock);
+    PowerTimer1->SetFPS(60);
+    PowerTimer1->OnProcess = [this](TPowerTimer*) { PowerTimer1Process(); };
+    PowerTimer1->OnRender = [this](TPowerTimer*) { PowerTimer1Render(); };
+
+    PowerInput1 = std::make_unique<TPowerInput>();
+
+    VScreen1 = std::make_unique<TVScreen>();
+    VScreen1->SetBounds(0, 0, 640, 480);
+    VScreen1->SetViewRestricted(true);
+    VScreen1->SetViewLeft(0);
+    VScreen1->SetViewTop(0);
+    VScreen1->SetViewRight(640);
+    VScreen1->SetViewBottom(480);
+    VScreen1->SetXview(0);
+    VScreen1->SetYview(0);
+    VScreen1->SetFrameVisible(false);
+    VScreen1->OnMouseMove = [this](TVScreen* s, TShiftState sh, int32_t xw, int32_t yw, int32_t xs,
+                                   int32_t ys) { VScreen1MouseMove(s, sh, xw, yw, xs, ys); };
+    VScreen1->OnMouseDown = [this](TVScreen* s, TMouseButton b, TShiftState sh, int32_t xw, int32_t yw,
+                                   int32_t xs, int32_t ys) { VScreen1MouseDown(s, b, sh, xw, yw, xs, ys); };
+    VScreen1->OnMouseUp = [this](TVScreen* s, TMouseButton b, TShiftState sh, int32_t xw, int32_t yw,
+                                 int32_t xs, int32_t ys) { VScreen1MouseUp(s, b, sh, xw, yw, xs, ys); };
+
+    BuildMenu();
+}
+
+TForm1::~TForm1() {
+    PowerInput1->Finalize();
+    MainGame.reset();
+    TitleScreen.reset();
+    RankingScreen.reset();
+    CurrentScene = nullptr;
+    PowerDraw1->Finalize();
+}
+
+void TForm1::BuildMenu() {
+    // The window shows its own menu tree; without a window the shell keeps one of its own.
+    if (Window) {
+        MainMenu1 = &Window->Menu();
+    } else {
+        OwnMenu = std::make_unique<TMenuItem>();
+        MainMenu1 = OwnMenu.get();
+    }
+    File1 = MainMenu1->Add("ファイル(&F)");
+    N1 = File1->Add(
+        "終了(&X)", [this] { N1Click(); }, "Ctrl+Q");
+
+    // The options and help menus get their commands with the online ranking and the about box;
+    // until then they stay out of sight rather than offer items that do nothing.
+    ool1 = MainMenu1->Add("オプション(&O)");
+    ool1->Visible = false;
+    F1 = ool1->Add("フルスクリーン(&F)");
+    F1->Visible = false;
+    N2 = ool1->Add("-");
+    N2->Visible = false;
+    T1 = ool1->Add("ベストタイムの登録(&T)");
+    Rename1 = ool1->Add("名前の変更(&N)");
+    Help1 = MainMenu1->Add("ヘルプ(&H)");
+    Help1->Visible = false;
+    A1 = Help1->Add("しずく屋敷について(&A)");
+}
+
+bool TForm1::FormCreate() {
+    TGlobalData& data = *GlobalData;
+
+    // (The device's support library is part of the program here; there is nothing to locate.)
+    LoadSettings(data);
+    F1->Checked = data.FullScreen;
+    PowerDraw1->Windowed = !data.FullScreen;
+
+    if (Window) {
+        if (data.FullScreen)
+            PowerDraw1->VSync = true;
+        Window->OnMouseMove = [this](int32_t x, int32_t y) { VScreen1->MouseMove(0, x, y); };
+        Window->OnMouseDown = [this](int32_t button, int32_t x, int32_t y) {
+            VScreen1->MouseDown(static_cast<TMouseButton>(button), 0, x, y);
+        };
+        Window->OnMouseUp = [this](int32_t button, int32_t x, int32_t y) {
+            VScreen1->MouseUp(static_cast<TMouseButton>(button), 0, x, y);
+        };
+        Window->OnActivate = [this] { PowerTimer1->AppActivate(); };
+        Window->OnDeactivate = [this] { PowerTimer1->AppDeactivate(); };
+        Window->OnCloseQuery = [] { return true; };
+        Window->OnClose = [this] { FormClose(); };
+        Window->Open(data.FullScreen);
+    }
+
+    int32_t r = PowerDraw1->Initialize();
+    if (r != 0) {
+        ShowFatalError(ApplicationTitle, "PowerDraw error: " + EngineErrorText(r));
+        return false;
+    }
+    r = PowerDraw1->InitDevice();
+    if (r != 0) {
+        PowerDraw1->Finalize();
+        ShowFatalError(ApplicationTitle, "Initialization error: " + EngineErrorText(r));
+        return false;
+    }
+
+    data.SetDevice(PowerDraw1.get());
+
+    r = PowerInput1->Initialize();
+    if (r != 0) {
+        ShowFatalError(ApplicationTitle, "PowerInput error: " + EngineErrorText(r));
+        return false;
+    }
+
+    T1->Enabled = !data.Success;
+    Rename1->Enabled = data.Id != -1;
+
+    CreateFirstScene();
+
+    BgmSlot = 1;
+
+    PowerTimer1->SetMayRender(true);
+    PowerTimer1->SetMayProcess(true);
+    return true;
+}
+
+void TForm1::CreateFirstScene() {
+    MainGame.reset();
+    RankingScreen.reset();
+    TitleScreen = Factory->CreateTitle();
+    if (TitleScreen)
+        TitleScreen->SceneId = SceneIdTitle;
+    CurrentScene = TitleScreen.get();
+}
+
+void TForm1::FormClose() {
+    SaveSettings(*GlobalData);
+}
+
+void TForm1::PowerDraw1InitDevice(TPowerDraw*, int32_t& exitCode) {
+    exitCode = 0;
+}
+
+void TForm1::PowerTimer1Process() {
+    PowerInput1->Update();
+    if (!CurrentScene)
+        return;
+    CurrentScene->Process();
+    if (CurrentScene->Finished)
+        ReplaceFinishedScene();
+}
+
+void TForm1::ReplaceFinishedScene() {
+    switch (CurrentScene->SceneId) {
+    case SceneIdTitle:
+        ReplaceFinishedTitle();
+        break;
+    case SceneIdMainGame:
+        CurrentScene = nullptr;
+        MainGame.reset();
+        MakeTitleCurrent(true);
+        break;
+    case SceneIdRanking:
+        CurrentScene = nullptr;
+        RankingScreen.reset();
+        MakeTitleCurrent(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::ReplaceFinishedTitle() {
+    switch (CurrentScene->Result) {
+    case TitleStartGame: {
+        CurrentScene = nullptr;
+        TitleScreen.reset();
+        int32_t loadError = 0;
+        MainGame = Factory->CreateMainGame(std::string(), loadError);
+        MakeCurrent(MainGame.get(), SceneIdMainGame);
+        break;
+    }
+    case TitleRanking:
+        CurrentScene = nullptr;
+        TitleScreen.reset();
+        RankingScreen = Factory->CreateRanking();
+        MakeCurrent(RankingScreen.get(), SceneIdRanking);
+        break;
+    case TitleReplay:
+        PlayReplayFromTitle();
+        break;
+    case TitleQuit:
+        Close();
+        break;
+    default:
+        CurrentScene = nullptr;
+        TitleScreen.reset();
+        MakeTitleCurrent(true);
+        break;
+    }
+}
+
+void TForm1::PlayReplayFromTitle() {
+    PowerTimer1->SetMayProcess(false);
+    std::string fileName;
+    if (!Modal->OpenFileDialog(ReplayFilter, fileName)) {
+        Factory->ResumeMenu(TitleScreen.get());
+        PowerTimer1->SetMayProcess(true);
+        return;
+    }
+
+    CurrentScene = nullptr;
+    TitleScreen.reset();
+    int32_t loadError = 0;
+    MainGame = Factory->CreateMainGame(fileName, loadError);
+    if (loadError == 0 && MainGame) {
+        MakeCurrent(MainGame.get(), SceneIdMainGame);
+        PowerTimer1->SetMayProcess(true);
+        return;
+    }
+
+    // The title that replaces the failed game first runs in the next tick.
+    MainGame.reset();
+    MakeTitleCurrent(false);
+    Modal->MessageBox(loadError == 2 ? "リプレイデータのバージョンが違います。"
+                                     : "リプレイデータが不正です。",
+                      ApplicationTitle, TMessageButtons::Ok, TMessageLook::Error);
+    PowerTimer1->SetMayProcess(true);
+}
+
+void TForm1::MakeTitleCurrent(bool processNow) {
+    TitleScreen = Factory->CreateTitle();
+    if (processNow) {
+        MakeCurrent(TitleScreen.get(), SceneIdTitle);
+    } else {
+        CurrentScene = TitleScreen.get();
+        if (CurrentScene)
+            CurrentScene->SceneId = SceneIdTitle;
+    }
+}
+
+void TForm1::MakeCurrent(TGameScene* scene, int32_t sceneId) {
+    CurrentScene = scene;
+    if (!scene)
+        return;
+    scene->SceneId = sceneId;
+    scene->Process();
+}
+
+void TForm1::PowerTimer1Render() {
+    PowerDraw1->Clear(ClearColor);
+    PowerDraw1->BeginScene();
+    if (CurrentScene)
+        CurrentScene->Render();
+    PowerDraw1->EndScene();
+    PowerDraw1->Present();
+}
+
+void TForm1::VScreen1MouseMove(TVScreen*, TShiftState, int32_t xwnd, int32_t ywnd, int32_t, int32_t) {
+    if (GlobalData->ReplayMode)
+        return;
+    GlobalData->RawX = xwnd;
+    GlobalData->RawY = ywnd;
+}
+
+void TForm1::VScreen1MouseDown(TVScreen*, TMouseButton button, TShiftState, int32_t, int32_t, int32_t,
+                               int32_t) {
+    if (GlobalData->ReplayMode)
+        return;
+    if (button == TMouseButton::Left)
+        GlobalData->RawButtons |= MouseLeft;
+    else if (button == TMouseButton::Right)
+        GlobalData->RawButtons |= MouseRight;
+}
+
+void TForm1::VScreen1MouseUp(TVScreen*, TMouseButton button, TShiftState, int32_t, int32_t, int32_t,
+                             int32_t) {
+    if (GlobalData->ReplayMode)
+        return;
+    if (button == TMouseButton::Left)
+        GlobalData->RawButtons &= ~MouseLeft;
+    else if (button == TMouseButton::Right)
+        GlobalData->RawButtons &= ~MouseRight;
+}
+
+void TForm1::N1Click() {
+    Close();
+}
+
+void TForm1::Close() {
+    // Nothing more is to run once the program is on its way out.
+    PowerTimer1->SetMayProcess(false);
+    CloseRequested = true;
+    if (Window)
+        Window->Close();
+}

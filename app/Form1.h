@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/VScreen.h"
+
+class TAGFImageList;
+class TClock;
+class TGameScene;
+class TMainWindow;
+class TMenuItem;
+class TModalServices;
+class TPowerDraw;
+class TPowerInput;
+class TPowerTimer;
+class TSceneFactory;
+
+// The filter of both replay file dialogs: replay files, then all files.
+extern const char* const ReplayFilter;
+extern const char* const ApplicationTitle;
+
+// The main window and the whole application shell: it owns the drawing device, the frame timer,
+// the input device and the virtual screen, brings them up at start, hands the timer's ticks to the
+// current scene and replaces a scene by its successor in the tick in which it finishes.
+//
+// The SDL window, the modal services and the clock are the program's and outlive the shell; tests
+// make a shell without a window (the device is then never ready) and drive its ticks themselves.
+class TForm1 {
+public:
+    TForm1(std::unique_ptr<TSceneFactory> factory, TModalServices* modal, TMainWindow* window, TClock* clock);
+    ~TForm1(); // FormDestroy
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    // Start-up. False when it failed: the error has been shown and the program is to end.
+    bool FormCreate();
+    // Writes the settings; runs when the window closes.
+    void FormClose();
+
+    // Device initialisation: loads the pictures and fonts.
+    void PowerDraw1InitDevice(TPowerDraw* sender, int32_t& exitCode);
+    void PowerTimer1Process();
+    void PowerTimer1Render();
+    void VScreen1MouseMove(TVScreen* sender, TShiftState shift, int32_t xwnd, int32_t ywnd, int32_t xspace,
+                           int32_t yspace);
+    void VScreen1MouseDown(TVScreen* sender, TMouseButton button, TShiftState shift, int32_t xwnd,
+                           int32_t ywnd, int32_t xspace, int32_t yspace);
+    void VScreen1MouseUp(TVScreen* sender, TMouseButton button, TShiftState shift, int32_t xwnd, int32_t ywnd,
+                         int32_t xspace, int32_t yspace);
+    void N1Click();
+
+    // Start-up step 11: no game, no ranking; a fresh title is the current scene.
+    void CreateFirstScene();
+    // Closes the main window; without a window only CloseRequested is set.
+    void Close();
+
+    std::unique_ptr<TPowerDraw> PowerDraw1;
+    std::unique_ptr<TPowerTimer> PowerTimer1;
+    std::unique_ptr<TPowerInput> PowerInput1;
+    std::unique_ptr<TVScreen> VScreen1;
+
+    // The menu (built by the constructor; the window shows it in windowed mode).
+    TMenuItem* MainMenu1 = nullptr;
+    TMenuItem* File1 = nullptr;
+    TMenuItem* N1 = nullptr;
+    TMenuItem* ool1 = nullptr;
+    TMenuItem* F1 = nullptr;
+    TMenuItem* N2 = nullptr;
+    TMenuItem* T1 = nullptr;
+    TMenuItem* Rename1 = nullptr;
+    TMenuItem* Help1 = nullptr;
+    TMenuItem* A1 = nullptr;
+
+    TGameScene* CurrentScene = nullptr;
+    std::unique_ptr<TGameScene> MainGame;
+    std::unique_ptr<TGameScene> TitleScreen;
+    std::unique_ptr<TGameScene> RankingScreen;
+    int32_t BgmSlot = 0;
+
+    bool CloseRequested = false;
+
+private:
+    void ReplaceFinishedScene();
+    void ReplaceFinishedTitle();
+    void PlayReplayFromTitle();
+    // Makes a fresh title current; process it at once when asked to.
+    void MakeTitleCurrent(bool processNow);
+    // Makes a freshly created scene current and gives it its first step at once.
+    void MakeCurrent(TGameScene* scene, int32_t sceneId);
+    void BuildMenu();
+
+    std::unique_ptr<TMenuItem> OwnMenu;
+    std::unique_ptr<TSceneFactory> Factory;
+    TModalServices* Modal;
+    TMainWindow* Window;
+    TClock* Clock;
+};

@@ -1,0 +1,11 @@
+#include "scenes/GameScene.h"
+
+void TGameScene::Process() {
+    if (ProcessEnabled)
+        DoProcess();
+}
+
+void TGameScene::Render() {
+    if (RenderEnabled)
+        DoRender();
+}

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "global/PowerSound.h"
 #include "ranking/UCrypt.h"
 #include "room/MTRand.h"
 
@@ -111,6 +112,12 @@ TPowerFont* TGlobalData::FontAt(int32_t number) const {
     if (number < 0 || static_cast<size_t>(number) >= Fonts.size())
         throw std::out_of_range("no font was registered as number " + std::to_string(number));
     return Fonts[static_cast<size_t>(number)];
+}
+
+void TGlobalData::CreateSoundBank(TVTDb* archive) {
+    // The old bank lets go of the audio device before the new one asks for it.
+    SoundBank.reset();
+    SoundBank = std::make_unique<TPowerSound>(archive);
 }
 
 void TGlobalData::UpdateInput() {

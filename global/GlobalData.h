@@ -12,6 +12,7 @@ class TAGFImageList;
 class TAGFImage;
 class TPowerFont;
 class TPowerSound;
+class TVTDb;
 class TMTRand;
 
 // Mouse button bits of Buttons, Pressed, Released, PrevButtons and RawButtons.
@@ -54,6 +55,10 @@ public:
     // Throws std::out_of_range for a number that was never registered.
     TPowerFont* FontAt(int32_t number) const;
 
+    // Makes the sound bank, reading its sounds from archive (which must outlive it); replaces
+    // any bank made before.
+    void CreateSoundBank(TVTDb* archive);
+
     // Takes the raw pointer state as this step's input; call once at the start of every step.
     void UpdateInput();
 
@@ -93,8 +98,8 @@ public:
     uint32_t RawButtons = 0;
     // While a replay plays, the window's mouse events leave the raw fields alone.
     bool ReplayMode = false;
-    // Owned; the deleter comes with the bank, so this header needs no sound headers.
-    std::unique_ptr<TPowerSound, void (*)(TPowerSound*)> SoundBank{nullptr, nullptr};
+    // Owned; freed with the global data (the destructor lives where the bank is a complete type).
+    std::unique_ptr<TPowerSound> SoundBank;
 };
 
 // The instance the program entry creates; set before the main window exists, cleared after it closes.

@@ -1,11 +1,14 @@
 #include "app/Form1.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "app/SceneFactory.h"
 #include "archive/EngineErrors.h"
+#include "archive/VTDb.h"
 #include "engine/PowerTimer.h"
 #include "global/GlobalData.h"
+#include "global/PowerSound.h"
 #include "global/Settings.h"
 #include "platform/MainWindow.h"
 #include "platform/MenuItem.h"
@@ -28,7 +31,28 @@ constexpr int32_t TitleQuit = 3;
 // Opaque, very dark brown ($AABBGGRR).
 constexpr uint32_t ClearColor = 0xFF011030;
 
+// Sample slots and the archive names of their sounds, in loading order.
+struct TSoundSlot {
+    int32_t Slot;
+    const char* Name;
+};
+constexpr TSoundSlot SoundSlots[] = {
+    {0, "suteru_se"}, {1, "cup_se"},     {2, "akikan_se"},   {3, "nabe_se"},    {4, "tarai_se"},
+    {5, "max_se"},    {6, "tatami_se"},  {16, "tatami2_se"}, {7, "goki_se"},    {8, "toru_se"},
+    {9, "oku_se"},    {10, "monku1_se"}, {11, "monku2_se"},  {12, "monku3_se"}, {13, "popup_se"},
+    {14, "ranc1_se"}, {15, "ranc2_se"},  {17, "tume_v"},     {18, "baka_v"},    {19, "korosu_v"},
+};
+
 } // namespace
+
+std::string FindDataFile(const std::string& exePath) {
+    const std::string beside = exePath + "data.vtd";
+    const std::string installed = exePath + "../share/shizuku/data.vtd";
+    std::error_code ec;
+    if (!std::filesystem::exists(beside, ec) && std::filesystem::exists(installed, ec))
+        return installed;
+    return beside;
+}
 
 TForm1::TForm1(std::unique_ptr<TSceneFactory> factory, TModalServices* modal, TMainWindow* window,
                TClock* clock)
@@ -42,6 +66,12 @@ TForm1::TForm1(std::unique_ptr<TSceneFactory> factory, TModalServices* modal, TM
     PowerDraw1->OnInitDevice = [this](TPowerDraw* sender, int32_t& exitCode) {
         PowerDraw1InitDevice(sender, exitCode);
     };
+
+    VTDb1 = std::make_unique<TVTDb>();
+    VTDb1->FileName = FindDataFile(GlobalData->ExePath);
+    VTDb1->OpenMode = opReadOnly;
+    VTDb1->Signature = 1111774294; // "VTDB"
+    VTDb1->Secure = false;
 
     PowerTimer1 = std::make_unique<TPowerTimer>(Clock);
     PowerTimer1->SetFPS(60);
@@ -156,6 +186,12 @@ bool TForm1::FormCreate() {
 
     CreateFirstScene();
 
+    data.CreateSoundBank(VTDb1.get());
+    for (const TSoundSlot& sound : SoundSlots)
+        data.SoundBank->LoadSample(sound.Slot, sound.Name);
+    data.SoundBank->LoadStream(0, "bgm");
+    data.SoundBank->LoadStream(1, "bgm");
+    data.SoundBank->PlayStream(0, false);
     BgmSlot = 1;
 
     PowerTimer1->SetMayRender(true);
@@ -181,6 +217,8 @@ void TForm1::PowerDraw1InitDevice(TPowerDraw*, int32_t& exitCode) {
 }
 
 void TForm1::PowerTimer1Process() {
+    if (GlobalData->SoundBank)
+        KeepMusicLooping(*GlobalData->SoundBank, BgmSlot);
     PowerInput1->Update();
     if (!CurrentScene)
         return;

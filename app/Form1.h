@@ -7,6 +7,7 @@
 #include "engine/VScreen.h"
 
 class TAGFImageList;
+class TVTDb;
 class TClock;
 class TGameScene;
 class TMainWindow;
@@ -20,6 +21,9 @@ class TSceneFactory;
 // The filter of both replay file dialogs: replay files, then all files.
 extern const char* const ReplayFilter;
 extern const char* const ApplicationTitle;
+
+// The archive beside the executable, or, for an installed game, in ../share/shizuku/ next to it.
+std::string FindDataFile(const std::string& exePath);
 
 // The main window and the whole application shell: it owns the drawing device, the frame timer,
 // the input device and the virtual screen, brings them up at start, hands the timer's ticks to the
@@ -57,6 +61,7 @@ public:
     void Close();
 
     std::unique_ptr<TPowerDraw> PowerDraw1;
+    std::unique_ptr<TVTDb> VTDb1;
     std::unique_ptr<TPowerTimer> PowerTimer1;
     std::unique_ptr<TPowerInput> PowerInput1;
     std::unique_ptr<TVScreen> VScreen1;

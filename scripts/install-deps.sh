@@ -9,9 +9,9 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libimgui-dev libstb-dev
   libcurl4-openssl-dev libsqlite3-dev zlib1g-dev libcrypt-dev libssl-dev
-  libfontconfig-dev libfreetype-dev
+  libfontconfig-dev libfreetype-dev libpng-dev
   libcpp-httplib-dev
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic fonts-dejavu-core
   xvfb xdotool x11-utils imagemagick
 )
 

@@ -24,6 +24,22 @@ bool ParseCount(const std::string& Text, int32_t& Value) {
     return error == std::errc() && ptr == end && Value >= 0;
 }
 
+// A character code: decimal, or hexadecimal after "0x".
+bool ParseCharCode(const std::string& Text, int32_t& Value) {
+    const bool hex = Text.size() > 2 && Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X');
+    const char* begin = Text.data() + (hex ? 2 : 0);
+    const char* end = Text.data() + Text.size();
+    auto [ptr, error] = std::from_chars(begin, end, Value, hex ? 16 : 10);
+    return error == std::errc() && ptr == end && Value >= 0 && Value <= 255;
+}
+
+// "WxH" with two whole numbers of 1 or more.
+bool ParseCellSize(const std::string& Text, int32_t& Width, int32_t& Height) {
+    const size_t x = Text.find('x');
+    return x != std::string::npos && ParseCount(Text.substr(0, x), Width) &&
+           ParseCount(Text.substr(x + 1), Height) && Width > 0 && Height > 0;
+}
+
 bool ParseKind(const std::string& Text, int32_t& Kind) {
     if (Text == "image") {
         Kind = VTDbKindImage;
@@ -47,6 +63,35 @@ bool PrintableName(const std::string& Name) {
 }
 
 } // namespace
+
+bool ParseFontOptions(const std::vector<std::string>& Fields, TFontOptions& Options, std::string& Problem) {
+    Options = TFontOptions();
+    if (Fields.size() < 3) {
+        Problem = "a font needs a pixel size, a first and a last character";
+        return false;
+    }
+    if (!ParseCount(Fields[0], Options.PixelSize) || Options.PixelSize < 1) {
+        Problem = "the pixel size must be a whole number of 1 or more";
+        return false;
+    }
+    if (!ParseCharCode(Fields[1], Options.FirstChar) || !ParseCharCode(Fields[2], Options.LastChar) ||
+        Options.FirstChar > Options.LastChar) {
+        Problem = "first and last character must be codes 0..255 (decimal or 0x hex), first <= last";
+        return false;
+    }
+    for (size_t i = 3; i < Fields.size(); ++i) {
+        if (Fields[i] == "bold" && !Options.Bold) {
+            Options.Bold = true;
+        } else if (Fields[i].rfind("cell=", 0) == 0 && Options.CellWidth == 0 &&
+                   ParseCellSize(Fields[i].substr(5), Options.CellWidth, Options.CellHeight)) {
+            continue;
+        } else {
+            Problem = "unknown font option \"" + Fields[i] + "\" (bold and cell=WxH are known, once each)";
+            return false;
+        }
+    }
+    return true;
+}
 
 bool TManifest::LoadFromFile(const std::filesystem::path& FileName) {
     std::ifstream file(FileName, std::ios::binary);
@@ -94,11 +139,15 @@ bool TManifest::Parse(const std::string& Text, const std::filesystem::path& Base
         if (fields.size() < 2 || !ParseKind(fields[1], entry.Kind)) {
             return fail("kind must be image, file or font");
         }
-        const size_t expected = entry.Kind == VTDbKindImage ? 6 : 3;
-        if (fields.size() != expected) {
-            return fail(entry.Kind == VTDbKindImage
-                            ? "an image line is: name image source pattern-width pattern-height own|shared"
-                            : "a " + fields[1] + " line is: name " + fields[1] + " source");
+        if (entry.Kind == VTDbKindImage && fields.size() != 6) {
+            return fail("an image line is: name image source pattern-width pattern-height own|shared");
+        }
+        if (entry.Kind == VTDbKindFile && fields.size() != 3) {
+            return fail("a file line is: name file source");
+        }
+        if (entry.Kind == VTDbKindFont && fields.size() != 3 && fields.size() < 6) {
+            return fail("a font line is: name font block-file, or: name font face-file pixel-size first last "
+                        "[bold] [cell=WxH]");
         }
         entry.Source = fields[2];
         entry.SourcePath = BaseDir / std::filesystem::path(entry.Source);
@@ -110,6 +159,14 @@ bool TManifest::Parse(const std::string& Text, const std::filesystem::path& Base
                 return fail("the texture column must be own or shared");
             }
             entry.OwnTextures = fields[5] == "own";
+        }
+        if (entry.Kind == VTDbKindFont && fields.size() > 3) {
+            std::string problem;
+            if (!ParseFontOptions(std::vector<std::string>(fields.begin() + 3, fields.end()),
+                                  entry.FontOptions, problem)) {
+                return fail(problem);
+            }
+            entry.FontFromFace = true;
         }
         for (const TManifestEntry& earlier : Entries) {
             if (VTDbSameName(earlier.Name, entry.Name)) {

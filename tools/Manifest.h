@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/FontMaker.h"
+
 // One line of an archive manifest: a record to pack.
 struct TManifestEntry {
     std::string Name;
@@ -18,6 +20,10 @@ struct TManifestEntry {
     int32_t PatternWidth = 0;
     int32_t PatternHeight = 0;
     bool OwnTextures = false;
+    // Fonts only: true when the source is a TrueType/OpenType face rendered at pack time with
+    // FontOptions, false when it is a ready font block.
+    bool FontFromFace = false;
+    TFontOptions FontOptions;
     int32_t Line = 0;
 };
 
@@ -35,3 +41,8 @@ public:
     // Sources are resolved against BaseDir; Origin names the text in error messages.
     bool Parse(const std::string& Text, const std::filesystem::path& BaseDir, const std::string& Origin);
 };
+
+// The fields of a font rendered from a face, as a manifest line has them after the source:
+// PIXEL-SIZE FIRST LAST [bold] [cell=WxH]. Character codes are decimal or 0x hex, 0..255.
+// False with Problem set when a field is wrong.
+bool ParseFontOptions(const std::vector<std::string>& Fields, TFontOptions& Options, std::string& Problem);

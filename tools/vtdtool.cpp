@@ -1,35 +1,51 @@
 // vtdtool: builds and inspects the game's .vtd archives.
 //
-//   vtdtool pack MANIFEST OUT [--secure PASSWORD]
+//   vtdtool pack MANIFEST OUT [--secure PASSWORD] [--search DIR]... [--depfile FILE]
 //   vtdtool list FILE
 //   vtdtool extract FILE NAME OUT [--password PASSWORD]
 //   vtdtool verify FILE [--password PASSWORD]
 //
 // pack writes a version-1.1 archive with the records of MANIFEST in manifest order,
 // zlib-compressed, and enciphered under PASSWORD with --secure (an empty password is allowed).
+// Relative sources are looked for beside the manifest first, then in each --search folder in
+// the order given (generated sources live in the build tree). --depfile writes a make-style
+// dependency file naming the manifest and every source, for the build to know when to pack
+// again. OUT is replaced only once the whole archive has been made.
 // list prints one line per record: index, name, kind and decoded size, separated by tabs.
 // extract writes the decoded bytes of record NAME (any case) to OUT.
-// verify reads and decodes every record and runs the check of its kind, if there is one.
+// verify reads and decodes every record and checks the structure of picture and font
+// records: headers, sizes, every announced pixel present, a pattern for every glyph.
 // On failure the text of the result code goes to stderr and the exit status is 1.
 //
 // Manifest format: a text file, one record per line, fields separated by blanks or tabs.
 // Empty lines and lines whose first non-blank character is '#' are skipped.
 //
 //   NAME  file   SOURCE
-//   NAME  font   SOURCE
-//   NAME  image  SOURCE  PATTERN-WIDTH  PATTERN-HEIGHT  own|shared
+//   NAME  image  SOURCE.png  PATTERN-WIDTH  PATTERN-HEIGHT  own|shared
+//   NAME  font   SOURCE.fnt2
+//   NAME  font   SOURCE.ttf  PIXEL-SIZE  FIRST  LAST  [bold]  [cell=WxH]
 //
 // NAME is the record key, 1 to 31 printable characters without blanks, unique regardless of
 // case (the game uses lower case). SOURCE is a path relative to the manifest's folder
 // (or absolute) and may not contain blanks. A file record is stored as it is (sounds and
-// other plain data); a font record is a ready FNT2 block. For an image, the pattern width and
-// height give the cell size (0 = the whole texture) and the last column says whether each
-// pattern gets a texture of its own ("own") or the patterns share textures ("shared").
-// Image sources are converted to AGF blocks at pack time; until that converter exists, pack
-// refuses image lines.
+// other plain data).
+//
+// An image is a PNG of the whole picture, cut into patterns of PATTERN-WIDTH × PATTERN-HEIGHT
+// (0 = the picture's width or height) in reading order, left to right and top to bottom;
+// pattern n of the picture is pattern n of the game's image. "own" gives every pattern a
+// texture of exactly its size; "shared" lays the patterns into as few power-of-two
+// textures as possible (at most 2048 pixels a side), of the least area that allows, row by
+// row and texture after texture. A picture that is not a whole number of patterns wide or
+// high is padded on the right and at the bottom with transparent pixels, and pack says so
+// on stderr.
+//
+// A font is either a ready FNT2 block (as fontgen writes it) or a TrueType/OpenType face
+// rendered at pack time exactly as fontgen would with the same values: PIXEL-SIZE is the em
+// size in pixels, FIRST and LAST the character codes covered (decimal or 0x hex), "bold"
+// thickens the outlines and "cell=WxH" fixes the glyph cell size.
 
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -40,12 +56,15 @@
 #include "archive/EngineErrors.h"
 #include "archive/VTDb.h"
 #include "archive/VTDbWriter.h"
+#include "tools/AGFBuilder.h"
+#include "tools/FontMaker.h"
 #include "tools/Manifest.h"
+#include "tools/PngImage.h"
 
 namespace {
 
 int Usage() {
-    std::cerr << "usage: vtdtool pack MANIFEST OUT [--secure PASSWORD]\n"
+    std::cerr << "usage: vtdtool pack MANIFEST OUT [--secure PASSWORD] [--search DIR]... [--depfile FILE]\n"
                  "       vtdtool list FILE\n"
                  "       vtdtool extract FILE NAME OUT [--password PASSWORD]\n"
                  "       vtdtool verify FILE [--password PASSWORD]\n";
@@ -66,19 +85,17 @@ bool ReadWholeFile(const std::filesystem::path& Path, std::vector<uint8_t>& Data
     return !file.bad();
 }
 
-// Splits off "--secure PASSWORD" / "--password PASSWORD"; false when the option is malformed.
-bool TakePasswordOption(std::vector<std::string>& Args, const std::string& Option, bool& Given,
-                        std::string& Password) {
-    Given = false;
+// Splits off every "Option VALUE" pair; false when the option has no value.
+bool TakeOption(std::vector<std::string>& Args, const std::string& Option, std::vector<std::string>& Values) {
+    Values.clear();
     for (size_t i = 0; i < Args.size(); ++i) {
         if (Args[i] != Option) {
             continue;
         }
-        if (Given || i + 1 >= Args.size()) {
+        if (i + 1 >= Args.size()) {
             return false;
         }
-        Given = true;
-        Password = Args[i + 1];
+        Values.push_back(Args[i + 1]);
         Args.erase(Args.begin() + static_cast<std::ptrdiff_t>(i),
                    Args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
         --i;
@@ -86,25 +103,134 @@ bool TakePasswordOption(std::vector<std::string>& Args, const std::string& Optio
     return true;
 }
 
-int Pack(const std::string& ManifestFile, const std::string& OutFile, bool Secure,
-         const std::string& Password) {
+// An option that may be given at most once.
+bool TakeSingleOption(std::vector<std::string>& Args, const std::string& Option, bool& Given,
+                      std::string& Value) {
+    std::vector<std::string> values;
+    if (!TakeOption(Args, Option, values) || values.size() > 1) {
+        return false;
+    }
+    Given = !values.empty();
+    Value = Given ? values[0] : std::string();
+    return true;
+}
+
+struct TPackOptions {
+    bool Secure = false;
+    std::string Password;
+    std::vector<std::string> SearchDirs;
+    std::string DepFile;
+};
+
+// Where a source is: beside the manifest (or absolute), else in the first search folder that
+// has it. A source found nowhere stays at its place beside the manifest, where reading it
+// fails with its expected path in the message.
+std::filesystem::path FindSource(const TManifestEntry& Entry, const std::vector<std::string>& SearchDirs) {
+    std::error_code error;
+    if (std::filesystem::path(Entry.Source).is_absolute() ||
+        std::filesystem::exists(Entry.SourcePath, error)) {
+        return Entry.SourcePath;
+    }
+    for (const std::string& dir : SearchDirs) {
+        std::filesystem::path candidate = std::filesystem::path(dir) / Entry.Source;
+        if (std::filesystem::exists(candidate, error)) {
+            return candidate;
+        }
+    }
+    return Entry.SourcePath;
+}
+
+// A path as make reads it in a dependency file (escaped the way compilers write them).
+std::string MakeEscaped(const std::string& Path) {
+    std::string escaped;
+    for (char c : Path) {
+        if (c == ' ' || c == '#') {
+            escaped += '\\';
+        } else if (c == '$') {
+            escaped += '$';
+        }
+        escaped += c;
+    }
+    return escaped;
+}
+
+bool WriteDepFile(const std::string& DepFile, const std::string& Target,
+                  const std::vector<std::filesystem::path>& Sources) {
+    std::ofstream out(DepFile, std::ios::binary | std::ios::trunc);
+    out << MakeEscaped(Target) << ":";
+    for (const std::filesystem::path& source : Sources) {
+        out << " \\\n  " << MakeEscaped(std::filesystem::absolute(source).lexically_normal().string());
+    }
+    out << "\n";
+    out.close();
+    return static_cast<bool>(out);
+}
+
+// The AGF block of a PNG picture cut into the entry's patterns.
+bool MakeImage(const TManifestEntry& Entry, const std::filesystem::path& Source, const std::string& Where,
+               std::vector<uint8_t>& Block, std::string& Problem) {
+    TPngImage picture;
+    if (!picture.LoadFromFile(Source)) {
+        Problem = picture.Error;
+        return false;
+    }
+    const int32_t patternWidth = Entry.PatternWidth == 0 ? picture.Width : Entry.PatternWidth;
+    const int32_t patternHeight = Entry.PatternHeight == 0 ? picture.Height : Entry.PatternHeight;
+    TAGFBuilder builder(patternWidth, patternHeight, Entry.OwnTextures);
+    int32_t padX = 0;
+    int32_t padY = 0;
+    builder.AddPicture(picture.Pixels.data(), picture.Width, picture.Height, padX, padY);
+    if (padX > 0 || padY > 0) {
+        std::cerr << "vtdtool: note: " << Where << ": the " << picture.Width << "x" << picture.Height
+                  << " picture is padded to " << picture.Width + padX << "x" << picture.Height + padY
+                  << " to make whole " << patternWidth << "x" << patternHeight << " patterns\n";
+    }
+    if (!builder.Build(Block)) {
+        Problem = Source.string() + ": " + builder.Error;
+        return false;
+    }
+    return true;
+}
+
+int Pack(const std::string& ManifestFile, const std::string& OutFile, const TPackOptions& Options) {
     TManifest manifest;
     if (!manifest.LoadFromFile(ManifestFile)) {
         return Fail(manifest.Error, manifest.ReadFailed ? errDiskRead : errInvalidData);
     }
     TVTDbWriter writer;
-    writer.Secure = Secure;
-    writer.Password = Password;
+    writer.Secure = Options.Secure;
+    writer.Password = Options.Password;
+    std::vector<std::filesystem::path> sources = {ManifestFile};
+    auto addSource = [&sources](const std::filesystem::path& Source) {
+        if (std::find(sources.begin(), sources.end(), Source) == sources.end()) {
+            sources.push_back(Source);
+        }
+    };
     for (const TManifestEntry& entry : manifest.Entries) {
         const std::string where = ManifestFile + ":" + std::to_string(entry.Line) + ": " + entry.Name;
-        if (entry.Kind == VTDbKindImage) {
-            return Fail(where +
-                            ": image records need the PNG-to-AGF converter, which vtdtool does not have yet",
-                        errNotAGFImage);
+        const std::filesystem::path source = FindSource(entry, Options.SearchDirs);
+        addSource(source);
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(source, error)) {
+            // Faces come from the system's font packages rather than from this repository.
+            const std::string hint =
+                entry.FontFromFace ? " (is the font package installed? scripts/install-deps.sh installs it)"
+                                   : "";
+            return Fail(where + ": " + source.string() + ": no such file" + hint, errDiskRead);
         }
         std::vector<uint8_t> data;
-        if (!ReadWholeFile(entry.SourcePath, data)) {
-            return Fail(where + ": " + entry.SourcePath.string(), errDiskRead);
+        std::string problem;
+        if (entry.Kind == VTDbKindImage) {
+            if (!MakeImage(entry, source, where, data, problem)) {
+                return Fail(where + ": " + problem, errInvalidData);
+            }
+        } else if (entry.FontFromFace) {
+            TFontMaker maker;
+            if (!maker.Make(source, entry.FontOptions, data)) {
+                return Fail(where + ": " + maker.Error, errInvalidData);
+            }
+        } else if (!ReadWholeFile(source, data)) {
+            return Fail(where + ": " + source.string(), errDiskRead);
         }
         if (int32_t code = writer.AddRecord(entry.Name, entry.Kind, data); code != errNone) {
             return Fail(where, code);
@@ -112,6 +238,9 @@ int Pack(const std::string& ManifestFile, const std::string& OutFile, bool Secur
     }
     if (int32_t code = writer.SaveToFile(OutFile); code != errNone) {
         return Fail(OutFile, code);
+    }
+    if (!Options.DepFile.empty() && !WriteDepFile(Options.DepFile, OutFile, sources)) {
+        return Fail(Options.DepFile, errDiskWrite);
     }
     return 0;
 }
@@ -154,39 +283,21 @@ int Extract(const std::string& FileName, const std::string& Name, const std::str
     return 0;
 }
 
-// Checks of a decoded record by kind. The loaders of images and fonts will replace these
-// plain structure checks with a real load once they can run without a window.
+// Checks of a decoded record by kind. They look at structure only: loading the way the game
+// does needs the engine's image and font classes, which tools do not link.
 struct TKindCheck {
     int32_t Kind;
     std::function<int32_t(const std::vector<uint8_t>& Data)> Check;
 };
 
-uint32_t LittleEndian32(const std::vector<uint8_t>& Data, size_t At) {
-    return static_cast<uint32_t>(Data[At]) | static_cast<uint32_t>(Data[At + 1]) << 8 |
-           static_cast<uint32_t>(Data[At + 2]) << 16 | static_cast<uint32_t>(Data[At + 3]) << 24;
-}
-
-// An AGF block: "AGFX", texture width, height, pattern width, height, texture count, then
-// all the pixels its header announces, 4 bytes each.
 int32_t CheckImageBlock(const std::vector<uint8_t>& Data) {
-    constexpr size_t HeaderSize = 24;
-    if (Data.size() < HeaderSize || std::memcmp(Data.data(), "AGFX", 4) != 0) {
-        return errInvalidData;
-    }
-    uint64_t width = LittleEndian32(Data, 4);
-    uint64_t height = LittleEndian32(Data, 8);
-    uint64_t count = LittleEndian32(Data, 20);
-    if (count < 1 || width == 0 || height == 0 || (Data.size() - HeaderSize) / 4 / width / height < count) {
-        return errInvalidData;
-    }
-    return errNone;
+    TAGFInfo info;
+    return info.Parse(Data.data(), Data.size());
 }
 
 int32_t CheckFontBlock(const std::vector<uint8_t>& Data) {
-    if (Data.size() < 4 || std::memcmp(Data.data(), "FNT2", 4) != 0) {
-        return errNotFont;
-    }
-    return errNone;
+    TFontInfo info;
+    return info.Parse(Data.data(), Data.size());
 }
 
 const std::vector<TKindCheck>& KindChecks() {
@@ -237,13 +348,19 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     bool passwordGiven = false;
     std::string password;
-    // Listing reads only the record table, which is never enciphered.
-    if (command != "list" &&
-        !TakePasswordOption(args, command == "pack" ? "--secure" : "--password", passwordGiven, password)) {
-        return Usage();
+    if (command == "pack") {
+        TPackOptions options;
+        bool depFileGiven = false;
+        if (!TakeSingleOption(args, "--secure", options.Secure, options.Password) ||
+            !TakeOption(args, "--search", options.SearchDirs) ||
+            !TakeSingleOption(args, "--depfile", depFileGiven, options.DepFile) || args.size() != 2) {
+            return Usage();
+        }
+        return Pack(args[0], args[1], options);
     }
-    if (command == "pack" && args.size() == 2) {
-        return Pack(args[0], args[1], passwordGiven, password);
+    // Listing reads only the record table, which is never enciphered.
+    if (command != "list" && !TakeSingleOption(args, "--password", passwordGiven, password)) {
+        return Usage();
     }
     if (command == "list" && args.size() == 1) {
         return List(args[0]);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -133,7 +135,9 @@ struct TRefusedFont {
 };
 
 TEST(FontMakerTest, RefusesWhatCannotMakeAFont) {
-    const std::filesystem::path notFont = std::filesystem::temp_directory_path() / "shizuku-not-a-font.ttf";
+    // Named per process: the normal and sanitizer builds may run this at the same time.
+    const std::filesystem::path notFont =
+        std::filesystem::temp_directory_path() / ("shizuku-not-a-font-" + std::to_string(getpid()) + ".ttf");
     std::ofstream(notFont) << "this is text, not a face";
     TFontOptions tinyCell = Options(16, 0x41, 0x41);
     tinyCell.CellWidth = 3;

@@ -6,6 +6,7 @@
 #include "app/SceneFactory.h"
 #include "archive/EngineErrors.h"
 #include "archive/VTDb.h"
+#include "engine/AGFImageList.h"
 #include "engine/PowerTimer.h"
 #include "global/GlobalData.h"
 #include "global/PowerSound.h"
@@ -73,6 +74,12 @@ TForm1::TForm1(std::unique_ptr<TSceneFactory> factory, TModalServices* modal, TM
     VTDb1->Signature = 1111774294; // "VTDB"
     VTDb1->Secure = false;
 
+    ImageList1 = std::make_unique<TAGFImageList>(PowerDraw1.get());
+    ImageList1->OnLoad = [this](TAGFImageList* sender, const std::string& key, int32_t index, bool& accept,
+                                uint32_t& texFormat) {
+        ImageList1Load(sender, key, index, accept, texFormat);
+    };
+
     PowerTimer1 = std::make_unique<TPowerTimer>(Clock);
     PowerTimer1->SetFPS(60);
     PowerTimer1->OnProcess = [this](TPowerTimer*) { PowerTimer1Process(); };
@@ -101,6 +108,7 @@ TForm1::TForm1(std::unique_ptr<TSceneFactory> factory, TModalServices* modal, TM
 }
 
 TForm1::~TForm1() {
+    ImageList1->Clear();
     PowerInput1->Finalize();
     MainGame.reset();
     TitleScreen.reset();
@@ -174,6 +182,8 @@ bool TForm1::FormCreate() {
     }
 
     data.SetDevice(PowerDraw1.get());
+    data.SetImageList(ImageList1.get());
+    data.IndexImages(ImageList1.get());
 
     r = PowerInput1->Initialize();
     if (r != 0) {
@@ -213,7 +223,11 @@ void TForm1::FormClose() {
 }
 
 void TForm1::PowerDraw1InitDevice(TPowerDraw*, int32_t& exitCode) {
-    exitCode = 0;
+    exitCode = ImageList1->LoadFromArchive(*VTDb1);
+}
+
+void TForm1::ImageList1Load(TAGFImageList*, const std::string& key, int32_t index, bool&, uint32_t&) {
+    GlobalData->AddImageName(key.substr(0, 31), index);
 }
 
 void TForm1::PowerTimer1Process() {

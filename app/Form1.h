@@ -45,6 +45,8 @@ public:
 
     // Device initialisation: loads the pictures and fonts.
     void PowerDraw1InitDevice(TPowerDraw* sender, int32_t& exitCode);
+    void ImageList1Load(TAGFImageList* sender, const std::string& key, int32_t index, bool& accept,
+                        uint32_t& texFormat);
     void PowerTimer1Process();
     void PowerTimer1Render();
     void VScreen1MouseMove(TVScreen* sender, TShiftState shift, int32_t xwnd, int32_t ywnd, int32_t xspace,
@@ -62,6 +64,7 @@ public:
 
     std::unique_ptr<TPowerDraw> PowerDraw1;
     std::unique_ptr<TVTDb> VTDb1;
+    std::unique_ptr<TAGFImageList> ImageList1;
     std::unique_ptr<TPowerTimer> PowerTimer1;
     std::unique_ptr<TPowerInput> PowerInput1;
     std::unique_ptr<TVScreen> VScreen1;

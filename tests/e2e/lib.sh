@@ -63,3 +63,18 @@ e2e_wait_exit() {
     done
     return 1
 }
+
+# e2e_answer_box: presses Return in the game's message boxes (windows without a class, which
+# SDL's own boxes are) until the game has ended, for at most 10 s.
+e2e_answer_box() {
+    local i box
+    for i in $(seq 1 50); do
+        kill -0 "$E2E_PID" 2>/dev/null || return 0
+        box=$(xwininfo -root -children 2>/dev/null | awk '/": \(\)/ {print $1; exit}')
+        if [ -n "$box" ]; then
+            xdotool windowfocus "$box" 2>/dev/null
+            xdotool key Return 2>/dev/null
+        fi
+        sleep 0.2
+    done
+}

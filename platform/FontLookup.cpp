@@ -20,11 +20,9 @@ bool FamilyMatches(FcPattern* font, const std::string& wanted) {
     return false;
 }
 
-} // namespace
-
-std::string FindFontFile(const std::string& pattern, bool requireFamily) {
-    if (!FcInit())
-        return {};
+// One lookup with a configuration of our own, released afterwards: fontconfig's shared default
+// configuration would stay allocated for the rest of the run.
+std::string Lookup(FcConfig* config, const std::string& pattern, bool requireFamily) {
     std::string path;
     FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
     if (!query)
@@ -33,10 +31,10 @@ std::string FindFontFile(const std::string& pattern, bool requireFamily) {
     FcChar8* family = nullptr;
     if (FcPatternGetString(query, FC_FAMILY, 0, &family) == FcResultMatch)
         wantedFamily = Lower(reinterpret_cast<const char*>(family));
-    FcConfigSubstitute(nullptr, query, FcMatchPattern);
+    FcConfigSubstitute(config, query, FcMatchPattern);
     FcDefaultSubstitute(query);
     FcResult result = FcResultNoMatch;
-    FcPattern* font = FcFontMatch(nullptr, query, &result);
+    FcPattern* font = FcFontMatch(config, query, &result);
     if (font) {
         FcChar8* file = nullptr;
         const bool familyOk = !requireFamily || (!wantedFamily.empty() && FamilyMatches(font, wantedFamily));
@@ -48,9 +46,24 @@ std::string FindFontFile(const std::string& pattern, bool requireFamily) {
     return path;
 }
 
+} // namespace
+
+std::string FindFontFile(const std::string& pattern, bool requireFamily) {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config)
+        return {};
+    std::string path = Lookup(config, pattern, requireFamily);
+    FcConfigDestroy(config);
+    return path;
+}
+
 std::string FindJapaneseFont() {
-    std::string path = FindFontFile("IPAGothic", true);
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config)
+        return {};
+    std::string path = Lookup(config, "IPAGothic", true);
     if (path.empty())
-        path = FindFontFile("sans-serif:lang=ja", false);
+        path = Lookup(config, "sans-serif:lang=ja", false);
+    FcConfigDestroy(config);
     return path;
 }

@@ -194,7 +194,7 @@ public:
 
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted("ファイル名:");
-        ImGui::SameLine(120.0f);
+        ImGui::SameLine(150.0f);
         // The name field has the keyboard when the dialog opens and again after every folder change
         // or refused name, so that the player can simply type on.
         if (FocusName) {
@@ -209,7 +209,7 @@ public:
 
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted("ファイルの種類:");
-        ImGui::SameLine(120.0f);
+        ImGui::SameLine(150.0f);
         const auto& filters = Model.Filters();
         int32_t filterIndex = Model.FilterIndex();
         ImGui::SetNextItemWidth(-1.0f);

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <thread>
 #include <vector>
@@ -149,6 +150,16 @@ bool TMainWindow::Open(bool fullScreen) {
         return false;
     }
     w.VideoStarted = true;
+    // Without a display SDL falls back to drawing into memory, and the game would run where nobody
+    // can see it. Only an explicit request (tests) gets those drivers.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        (!requested || !*requested)) {
+        w.ErrorText = "no display available";
+        w.Shutdown();
+        return false;
+    }
 
     IMGUI_CHECKVERSION();
     w.Gui = ImGui::CreateContext();

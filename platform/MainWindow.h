@@ -27,7 +27,8 @@ public:
     TMainWindow& operator=(const TMainWindow&) = delete;
 
     // Creates and shows the window. False, with the reason in ErrorText(), when there is no
-    // display (or the window is already open).
+    // display (or the window is already open). SDL's memory-only video drivers ("offscreen",
+    // "dummy") count as no display unless SDL_VIDEODRIVER asks for them, as the tests do.
     bool Open(bool fullScreen);
     bool IsOpen() const;
     const std::string& ErrorText() const;

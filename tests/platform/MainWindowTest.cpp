@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "PlatformTestEvents.h"
@@ -282,6 +285,35 @@ TEST_F(MainWindowTest, FatalErrorsGoToStandardError) {
     ShowFatalError("しずく屋敷", "PowerDraw error: Could not initialize Direct3D", &Window);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("PowerDraw error: Could not initialize Direct3D"), std::string::npos);
+}
+
+TEST(MainWindowHeadless, NoDisplayMeansNoWindow) {
+    // As a player's machine without a display: SDL would fall back to drawing into memory.
+    struct TSavedEnv {
+        std::string Name;
+        std::optional<std::string> Value;
+    };
+    std::vector<TSavedEnv> saved;
+    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+        ::unsetenv(name);
+    }
+    {
+        TMainWindow window;
+        if (window.Open(false)) {
+            // Some machines have a real display without X (a console with a graphics card).
+            const std::string driver = SDL_GetCurrentVideoDriver();
+            EXPECT_NE(driver, "offscreen");
+            EXPECT_NE(driver, "dummy");
+        } else {
+            EXPECT_FALSE(window.ErrorText().empty());
+            EXPECT_FALSE(window.IsOpen());
+        }
+    }
+    for (const auto& env : saved)
+        if (env.Value)
+            ::setenv(env.Name.c_str(), env.Value->c_str(), 1);
 }
 
 TEST(MainWindowHeadless, NothingHappensWithoutAWindow) {

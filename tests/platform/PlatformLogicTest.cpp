@@ -189,3 +189,20 @@ TEST(MenuItem, FindsOnlyShortCutsThatCanBeChosen) {
 }
 
 } // namespace
+
+#include <filesystem>
+
+#include "platform/FontLookup.h"
+
+namespace {
+
+TEST(FontLookup, FindsTheJapaneseFontAndRefusesStandIns) {
+    const std::string japanese = FindJapaneseFont();
+    ASSERT_FALSE(japanese.empty()) << "no Japanese font installed (fonts-ipafont-gothic)";
+    EXPECT_TRUE(std::filesystem::exists(japanese));
+    // fontconfig offers a stand-in for any family; asking for the family itself refuses it.
+    EXPECT_TRUE(FindFontFile("NoSuchFamilyForShizuku", true).empty());
+    EXPECT_FALSE(FindFontFile("NoSuchFamilyForShizuku", false).empty());
+}
+
+} // namespace

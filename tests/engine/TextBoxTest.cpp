@@ -231,11 +231,11 @@ TEST_F(TextBoxTest, RevealsOneCharacterEveryIntervalFrames) {
     EXPECT_EQ(box->RevealIndex(), 4);
 
     // Interval 0 shows what is added at once.
-    auto at0nce = Box(540, 480);
-    at0nce->SetRevealInterval(0);
-    at0nce->AddText("あいう");
-    EXPECT_EQ(VisibleCount(*at0nce), 3);
-    EXPECT_EQ(at0nce->RevealLine(), nullptr);
+    auto immediate = Box(540, 480);
+    immediate->SetRevealInterval(0);
+    immediate->AddText("あいう");
+    EXPECT_EQ(VisibleCount(*immediate), 3);
+    EXPECT_EQ(immediate->RevealLine(), nullptr);
 }
 
 TEST_F(TextBoxTest, ScrollsFourPixelsAFrameBeforeRevealingALineBelowTheBottom) {

@@ -7,6 +7,7 @@
 #include "archive/EngineErrors.h"
 #include "archive/VTDb.h"
 #include "engine/AGFImageList.h"
+#include "engine/PowerFont.h"
 #include "engine/PowerTimer.h"
 #include "global/GlobalData.h"
 #include "global/PowerSound.h"
@@ -80,6 +81,15 @@ TForm1::TForm1(std::unique_ptr<TSceneFactory> factory, TModalServices* modal, TM
         ImageList1Load(sender, key, index, accept, texFormat);
     };
 
+    // Both fonts at their natural size, no style, no extra spacing.
+    PowerFont1 = std::make_unique<TPowerFont>(PowerDraw1.get());
+    SujiFont = std::make_unique<TPowerFont>(PowerDraw1.get());
+    for (TPowerFont* font : {PowerFont1.get(), SujiFont.get()}) {
+        font->Scale = 256;
+        font->Spacing = 0;
+        font->TextTags = false;
+    }
+
     PowerTimer1 = std::make_unique<TPowerTimer>(Clock);
     PowerTimer1->SetFPS(60);
     PowerTimer1->OnProcess = [this](TPowerTimer*) { PowerTimer1Process(); };
@@ -108,6 +118,8 @@ TForm1::TForm1(std::unique_ptr<TSceneFactory> factory, TModalServices* modal, TM
 }
 
 TForm1::~TForm1() {
+    SujiFont->Unload();
+    PowerFont1->Unload();
     ImageList1->Clear();
     PowerInput1->Finalize();
     MainGame.reset();
@@ -184,6 +196,8 @@ bool TForm1::FormCreate() {
     data.SetDevice(PowerDraw1.get());
     data.SetImageList(ImageList1.get());
     data.IndexImages(ImageList1.get());
+    data.AddFont(SujiFont.get());
+    data.AddFont(PowerFont1.get());
 
     r = PowerInput1->Initialize();
     if (r != 0) {
@@ -224,6 +238,10 @@ void TForm1::FormClose() {
 
 void TForm1::PowerDraw1InitDevice(TPowerDraw*, int32_t& exitCode) {
     exitCode = ImageList1->LoadFromArchive(*VTDb1);
+    if (exitCode == 0)
+        exitCode = PowerFont1->LoadFromArchive(*VTDb1, "FONT", DefaultTextureFormat);
+    if (exitCode == 0)
+        exitCode = SujiFont->LoadFromArchive(*VTDb1, "SUJIFONT", DefaultTextureFormat);
 }
 
 void TForm1::ImageList1Load(TAGFImageList*, const std::string& key, int32_t index, bool&, uint32_t&) {

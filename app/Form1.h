@@ -14,6 +14,7 @@ class TMainWindow;
 class TMenuItem;
 class TModalServices;
 class TPowerDraw;
+class TPowerFont;
 class TPowerInput;
 class TPowerTimer;
 class TSceneFactory;
@@ -65,6 +66,8 @@ public:
     std::unique_ptr<TPowerDraw> PowerDraw1;
     std::unique_ptr<TVTDb> VTDb1;
     std::unique_ptr<TAGFImageList> ImageList1;
+    std::unique_ptr<TPowerFont> PowerFont1;
+    std::unique_ptr<TPowerFont> SujiFont;
     std::unique_ptr<TPowerTimer> PowerTimer1;
     std::unique_ptr<TPowerInput> PowerInput1;
     std::unique_ptr<TVScreen> VScreen1;

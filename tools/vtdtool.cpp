@@ -13,8 +13,9 @@
 // again. OUT is replaced only once the whole archive has been made.
 // list prints one line per record: index, name, kind and decoded size, separated by tabs.
 // extract writes the decoded bytes of record NAME (any case) to OUT.
-// verify reads and decodes every record and checks the structure of picture and font
-// records: headers, sizes, every announced pixel present, a pattern for every glyph.
+// verify reads and decodes every record, checks the structure of picture and font
+// records (headers, sizes, every announced pixel present, a pattern for every glyph) and
+// then loads them the way the game does.
 // On failure the text of the result code goes to stderr and the exit status is 1.
 //
 // Manifest format: a text file, one record per line, fields separated by blanks or tabs.
@@ -56,6 +57,10 @@
 #include "archive/EngineErrors.h"
 #include "archive/VTDb.h"
 #include "archive/VTDbWriter.h"
+#include "engine/AGFImage.h"
+#include "engine/AGFImageList.h"
+#include "engine/PowerFont.h"
+#include "platform/PowerDraw.h"
 #include "tools/AGFBuilder.h"
 #include "tools/FontMaker.h"
 #include "tools/Manifest.h"
@@ -283,21 +288,32 @@ int Extract(const std::string& FileName, const std::string& Name, const std::str
     return 0;
 }
 
-// Checks of a decoded record by kind. They look at structure only: loading the way the game
-// does needs the engine's image and font classes, which tools do not link.
+// Checks of a decoded record by kind: first the block's structure (which names what is wrong),
+// then a load the way the game does it, on a device without a window.
 struct TKindCheck {
     int32_t Kind;
     std::function<int32_t(const std::vector<uint8_t>& Data)> Check;
 };
 
+TPowerDraw& HeadlessDevice() {
+    static TPowerDraw device;
+    return device;
+}
+
 int32_t CheckImageBlock(const std::vector<uint8_t>& Data) {
     TAGFInfo info;
-    return info.Parse(Data.data(), Data.size());
+    if (int32_t code = info.Parse(Data.data(), Data.size()); code != errNone)
+        return code;
+    TAGFImage image(&HeadlessDevice());
+    return image.LoadFromMemory(Data.data(), Data.size(), DefaultTextureFormat);
 }
 
 int32_t CheckFontBlock(const std::vector<uint8_t>& Data) {
     TFontInfo info;
-    return info.Parse(Data.data(), Data.size());
+    if (int32_t code = info.Parse(Data.data(), Data.size()); code != errNone)
+        return code;
+    TPowerFont font(&HeadlessDevice());
+    return font.LoadFromMemory(Data.data(), Data.size(), DefaultTextureFormat);
 }
 
 const std::vector<TKindCheck>& KindChecks() {

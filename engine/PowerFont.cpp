@@ -17,6 +17,9 @@ constexpr size_t FontHeaderSize = 32;
 constexpr size_t GlyphEntrySize = 8;
 // "#$" and eight hex digits.
 constexpr size_t ColorCodeLength = 10;
+// No glyph is wider or taller than the largest texture the device makes. A record claiming more
+// (or a negative size) is damaged, and summing such advances would overflow.
+constexpr int32_t MaxGlyphSize = 16384;
 
 int32_t ReadInt32(const uint8_t* Data) {
     const uint32_t v =
@@ -92,6 +95,8 @@ int32_t TPowerFont::LoadFromMemory(const uint8_t* Data, size_t Size, uint32_t Te
     for (size_t i = 0; i < widths.size(); ++i) {
         widths[i] = ReadInt32(Data + FontHeaderSize + i * GlyphEntrySize);
         heights[i] = ReadInt32(Data + FontHeaderSize + i * GlyphEntrySize + 4);
+        if (widths[i] < 0 || widths[i] > MaxGlyphSize || heights[i] < 0 || heights[i] > MaxGlyphSize)
+            return errInvalidData;
     }
 
     auto image = std::make_unique<TAGFImage>(PowerDraw);

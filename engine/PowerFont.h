@@ -44,8 +44,9 @@ public:
     // Opens the archive, reads record Key and loads it with the glyph image in TexFormat.
     // errInvalidCall when already loaded or without a device; the archive's code when the
     // record cannot be read; errNotFont when the record is not of the font kind or not "FNT2";
-    // errInvalidData when the glyph table does not fit the record or announces more glyphs than
-    // the image has patterns; the image's code when its block does not load.
+    // errInvalidData when the glyph table does not fit the record, holds a glyph width or height
+    // outside 0..16384, or announces more glyphs than the image has patterns; the image's code
+    // when its block does not load.
     int32_t LoadFromArchive(TVTDb& Archive, const std::string& Key, uint32_t TexFormat);
     // The same for an FNT2 block in memory; nothing past Size is read.
     int32_t LoadFromMemory(const uint8_t* Data, size_t Size, uint32_t TexFormat);

@@ -326,7 +326,7 @@ def main(argv):
     only_check = len(argv) > 1 and argv[1] == "--check"
     args = argv[2:] if only_check else argv[1:]
     if len(args) != 1:
-        print(__doc__.split("\n\n")[-2], file=sys.stderr)
+        print(__doc__.split("\n\n")[-1].strip(), file=sys.stderr)
         return 2
     pictures = Path(args[0])
     if not only_check:

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "app/SceneFactory.h"
 #include "archive/EngineErrors.h"
 #include "archive/VTDb.h"
+#include "engine/AGFImage.h"
 #include "engine/AGFImageList.h"
 #include "engine/PowerFont.h"
 #include "engine/PowerTimer.h"
@@ -198,6 +200,7 @@ bool TForm1::FormCreate() {
     data.IndexImages(ImageList1.get());
     data.AddFont(SujiFont.get());
     data.AddFont(PowerFont1.get());
+    SetWindowIcon();
 
     r = PowerInput1->Initialize();
     if (r != 0) {
@@ -221,6 +224,20 @@ bool TForm1::FormCreate() {
     PowerTimer1->SetMayRender(true);
     PowerTimer1->SetMayProcess(true);
     return true;
+}
+
+void TForm1::SetWindowIcon() {
+    auto found = GlobalData->ImageMap.find("icon");
+    if (!Window || found == GlobalData->ImageMap.end() || !found->second)
+        return;
+    const TAGFImage& icon = *found->second;
+    const int32_t width = icon.TextureWidth();
+    const int32_t height = icon.TextureHeight();
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            pixels[static_cast<size_t>(y) * width + x] = icon.GetPixel(x, y, 0);
+    Window->SetIcon(pixels, width, height);
 }
 
 void TForm1::CreateFirstScene() {

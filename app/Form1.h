@@ -101,6 +101,8 @@ private:
     // Makes a freshly created scene current and gives it its first step at once.
     void MakeCurrent(TGameScene* scene, int32_t sceneId);
     void BuildMenu();
+    // The window takes its icon from the archive's "icon" picture.
+    void SetWindowIcon();
 
     std::unique_ptr<TMenuItem> OwnMenu;
     std::unique_ptr<TSceneFactory> Factory;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/DialogFonts.h"
 #include "platform/FontLookup.h"
 #include "platform/MainWindowImpl.h"
 #include "platform/PowerDraw.h"
@@ -22,54 +23,6 @@ namespace {
 constexpr const char* WindowTitle = "しずく屋敷";
 constexpr float UiFontSize = 16.0f;
 constexpr int32_t IdleOverlayFrames = 30;
-
-// A placeholder window icon: a blue water drop on a transparent ground, drawn here so that the
-// window has an icon before the artwork exists.
-std::vector<uint32_t> MakeDropIcon(int size) {
-    std::vector<uint32_t> pixels(static_cast<size_t>(size) * size, 0u);
-    const double cx = size * 0.5;
-    const double cy = size * 0.62;
-    const double radius = size * 0.30;
-    const double tipY = size * 0.06;
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const double px = x + 0.5, py = y + 0.5;
-            const double dx = px - cx, dy = py - cy;
-            bool inside = dx * dx + dy * dy <= radius * radius;
-            if (!inside && py >= tipY && py < cy) {
-                // The cone from the tip to the round body.
-                const double halfWidth = radius * (py - tipY) / (cy - tipY);
-                inside = std::abs(dx) <= halfWidth;
-            }
-            if (!inside)
-                continue;
-            // Lighter towards the upper left, as if lit from there.
-            const double light = std::clamp(1.0 - ((dx + radius) + (dy + radius)) / (4.0 * radius), 0.0, 1.0);
-            const auto r = static_cast<uint32_t>(40 + 120 * light);
-            const auto g = static_cast<uint32_t>(120 + 100 * light);
-            const uint32_t b = 255;
-            pixels[static_cast<size_t>(y) * size + x] = 0xFF000000u | (r << 16) | (g << 8) | b;
-        }
-    }
-    // A small highlight.
-    const int hx = static_cast<int>(cx - radius * 0.4), hy = static_cast<int>(cy - radius * 0.3);
-    for (int y = hy - 1; y <= hy + 1; ++y)
-        for (int x = hx - 1; x <= hx; ++x)
-            if (x >= 0 && y >= 0 && x < size && y < size)
-                pixels[static_cast<size_t>(y) * size + x] = 0xFFFFFFFFu;
-    return pixels;
-}
-
-void SetWindowIcon(SDL_Window* window) {
-    constexpr int size = 32;
-    auto pixels = MakeDropIcon(size);
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), size, size, 32, size * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (surface) {
-        SDL_SetWindowIcon(window, surface);
-        SDL_FreeSurface(surface);
-    }
-}
 
 int32_t GameButton(Uint8 sdlButton) {
     switch (sdlButton) {
@@ -178,6 +131,8 @@ bool TMainWindow::Open(bool fullScreen) {
                                             io.Fonts->GetGlyphRangesJapanese());
     if (!font)
         font = io.Fonts->AddFontDefault();
+    // The best-time dialog and the about box draw their labels at sizes of their own.
+    AddDialogFonts(*io.Fonts, fontFile);
     // Built now, so that the overlay can run its frames even before a renderer exists.
     io.Fonts->Build();
     w.MenuHeight = static_cast<int32_t>(std::ceil(font->FontSize + style.FramePadding.y * 2.0f));
@@ -194,7 +149,6 @@ bool TMainWindow::Open(bool fullScreen) {
         return false;
     }
     w.WindowId = SDL_GetWindowID(w.Window);
-    SetWindowIcon(w.Window);
     ImGui_ImplSDL2_InitForSDLRenderer(w.Window);
     w.GuiPlatform = true;
     // SDL starts with text input on; the game itself takes no text, and an input method that is
@@ -537,16 +491,28 @@ void TMainWindow::TImpl::BuildModals(size_t level) {
         modal.PopupOpened = true;
     }
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImVec2 centre(viewport->Pos.x + viewport->Size.x * 0.5f, viewport->Pos.y + viewport->Size.y * 0.5f);
+    if (modal.CentreOnGame && Window) {
+        int windowWidth = 0, windowHeight = 0;
+        SDL_GetWindowSize(Window, &windowWidth, &windowHeight);
+        const TScreenRect game = GameRect(windowWidth, windowHeight);
+        centre = ImVec2(viewport->Pos.x + static_cast<float>(game.X) + static_cast<float>(game.W) * 0.5f,
+                        viewport->Pos.y + static_cast<float>(game.Y) + static_cast<float>(game.H) * 0.5f);
+    }
+    // Whole pixels, so that a dialog laid out in pixels draws its lines and text sharply.
+    const ImVec2 size = modal.Width > 0.0f ? ImVec2(modal.Width, modal.Height) : ImVec2(0.0f, 0.0f);
     ImGui::SetNextWindowPos(
-        ImVec2(viewport->Pos.x + viewport->Size.x * 0.5f, viewport->Pos.y + viewport->Size.y * 0.5f),
-        ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse;
+        ImVec2(std::floor(centre.x - size.x * 0.5f), std::floor(centre.y - size.y * 0.5f)),
+        ImGuiCond_Appearing, modal.Width > 0.0f ? ImVec2(0.0f, 0.0f) : ImVec2(0.5f, 0.5f));
+    ImGuiWindowFlags flags =
+        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse | modal.ExtraFlags;
     if (modal.Width > 0.0f) {
-        ImGui::SetNextWindowSize(ImVec2(modal.Width, modal.Height), ImGuiCond_Appearing);
+        ImGui::SetNextWindowSize(size, ImGuiCond_Appearing);
     } else {
         flags |= ImGuiWindowFlags_AlwaysAutoResize;
     }
-    if (ImGui::BeginPopupModal(name.c_str(), nullptr, flags)) {
+    bool open = true;
+    if (ImGui::BeginPopupModal(name.c_str(), modal.CloseButton ? &open : nullptr, flags)) {
         if (modal.CancelRequested && !modal.Done)
             modal.Cancel();
         if (!modal.Done) {
@@ -558,7 +524,7 @@ void TMainWindow::TImpl::BuildModals(size_t level) {
         else
             BuildModals(level + 1);
         ImGui::EndPopup();
-    } else if (modal.CancelRequested && !modal.Done) {
+    } else if ((modal.CancelRequested || !open) && !modal.Done) {
         modal.Cancel();
     }
 }
@@ -646,6 +612,19 @@ void TMainWindow::TImpl::EndTextInput() {
 }
 
 // ---------------------------------------------------------------------------------------------
+
+void TMainWindow::SetIcon(const std::vector<uint32_t>& argbPixels, int32_t width, int32_t height) {
+    if (!FImpl->Window || width <= 0 || height <= 0 ||
+        argbPixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
+        return;
+    // SDL copies the pixels, so the surface may borrow them for the call.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(argbPixels.data()), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface) {
+        SDL_SetWindowIcon(FImpl->Window, surface);
+        SDL_FreeSurface(surface);
+    }
+}
 
 void ShowFatalError(const std::string& caption, const std::string& text, TMainWindow* parent) {
     std::cerr << caption << ": " << text << std::endl;

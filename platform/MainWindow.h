@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/MenuItem.h"
 
@@ -38,6 +39,9 @@ public:
     bool FullScreen() const;
     // Height of the menu bar in window pixels; 0 in full screen.
     int32_t MenuBarHeight() const;
+
+    // The window's icon, $AARRGGBB pixels row by row; ignored while the window is not open.
+    void SetIcon(const std::vector<uint32_t>& argbPixels, int32_t width, int32_t height);
 
     // The menu bar's items (the root's children are the top-level menus).
     TMenuItem& Menu();

@@ -18,6 +18,7 @@
 
 struct ImGuiContext;
 class TPowerDraw;
+class TPowerTexture;
 
 // A modal window drawn by the overlay. The host calls Build inside the window every frame until
 // Done is set; Cancel is called instead when the window must go away unanswered (the main window
@@ -32,6 +33,12 @@ public:
     // 0 = fit to the contents.
     float Width = 0.0f;
     float Height = 0.0f;
+    // ImGuiWindowFlags added to the host's own (a fixed dialog: no resizing, no scroll bars).
+    int ExtraFlags = 0;
+    // Centred over the game picture instead of the whole window (menu bar included).
+    bool CentreOnGame = false;
+    // A close button in the title bar; it cancels the window.
+    bool CloseButton = false;
     bool Done = false;
 
     // Kept by the host.
@@ -110,6 +117,9 @@ struct TMainWindow::TImpl {
 
 // The device's renderer (none when not ready), for platform code and tests.
 SDL_Renderer* SdlRendererOf(TPowerDraw& device);
+// The renderer copy of one of the device's textures, brought up to date, for drawing it in the
+// overlay; none when the device is not ready or the texture is not the device's.
+SDL_Texture* SdlTextureOf(TPowerDraw& device, TPowerTexture& texture);
 // The device forgets a window that is going away (after it has been finalised).
 void ForgetWindow(TPowerDraw& device);
 // The device reacts to a renderer reset: textures are put on the renderer again.

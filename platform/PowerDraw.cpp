@@ -384,6 +384,13 @@ SDL_Renderer* SdlRendererOf(TPowerDraw& device) {
     return device.Impl().Renderer;
 }
 
+SDL_Texture* SdlTextureOf(TPowerDraw& device, TPowerTexture& texture) {
+    auto& d = device.Impl();
+    if (!d.Renderer || d.Textures.count(&texture) == 0)
+        return nullptr;
+    return d.EnsureGpu(texture);
+}
+
 void ForgetWindow(TPowerDraw& device) {
     device.Finalize();
     device.Impl().Window = nullptr;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/GameDialogs.h"
+
+class TMainWindow;
+class TPowerDraw;
+class TPowerTexture;
+class TVTDb;
+
+// The version window drawn by the main window's overlay, centred over the game picture: the
+// caption "バージョン情報" over a 360 × 130 picture that fills it, with "Version 1.00" in white
+// at (288, 32). A click on the picture or the close button closes it. Without a picture it shows
+// a plain dark panel with the same text.
+class TImGuiAboutBox : public TAboutDialog {
+public:
+    static constexpr int32_t ClientWidth = 360;
+    static constexpr int32_t ClientHeight = 130;
+
+    // The device makes the picture's texture; neither is owned.
+    TImGuiAboutBox(TMainWindow* window, TPowerDraw* device);
+    ~TImGuiAboutBox() override;
+
+    // Takes the picture from record `key` of the archive: a pattern image whose first pattern
+    // is the picture (drawn stretched to the client area if it is not 360 × 130). On failure the
+    // box keeps no picture, says so on standard error and returns the archive's or the format's
+    // code; 0 on success.
+    int32_t LoadPicture(const TVTDb& archive, const std::string& key = "about");
+    bool HasPicture() const { return Picture != nullptr; }
+    // The picture's pixels as loaded ($AARRGGBB); none without a picture.
+    const TPowerTexture* PictureTexture() const { return Picture.get(); }
+
+    // Returns when the box has been closed (or at once without an open window).
+    void ShowModal() override;
+
+    float ClientLeft() const { return FClientLeft; }
+    float ClientTop() const { return FClientTop; }
+
+private:
+    TMainWindow* Window;
+    TPowerDraw* Device;
+    std::unique_ptr<TPowerTexture> Picture;
+    float FClientLeft = 0.0f;
+    float FClientTop = 0.0f;
+};

@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PlatformTestEvents.h"
+#include "archive/EngineErrors.h"
+#include "archive/VTDb.h"
+#include "archive/VTDbWriter.h"
+#include "platform/DialogFonts.h"
+#include "platform/FontLookup.h"
+#include "platform/ImGuiAboutBox.h"
+#include "platform/ImGuiNetRankDlg.h"
+#include "platform/MainWindow.h"
+#include "platform/PowerDraw.h"
+#include "platform/TimeFormat.h"
+
+using namespace test_events;
+
+namespace {
+
+TEST(TimeFormatTest, StepsReadAsMinutesSecondsAndHundredths) {
+    struct TCase {
+        uint32_t Frames;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {0, "00'00\"00"},
+        {1, "00'00\"01"},
+        {59, "00'00\"98"},
+        {60, "00'01\"00"},
+        {3599, "00'59\"98"},
+        {3600, "01'00\"00"},
+        {216000, "60'00\"00"},
+        // The minutes wrap at 99.
+        {99 * 3600, "00'00\"00"},
+        {99 * 3600 + 3599, "00'59\"98"},
+        {98 * 3600 + 3599, "98'59\"98"},
+        {std::numeric_limits<uint32_t>::max(), "96'28\"25"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatTime(c.Frames), c.Text) << c.Frames;
+}
+
+TEST(TimeFormatTest, ABestTimeOfNothingShowsTheDashes) {
+    struct TCase {
+        int32_t Best;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {0, "--'--\"--"},
+        {1, "00'00\"01"},
+        {3599, "00'59\"98"},
+        {std::numeric_limits<int32_t>::max(), "48'14\"11"},
+        // Only a broken settings file holds a negative time; there is no previous best then.
+        {-1, "--'--\"--"},
+        {std::numeric_limits<int32_t>::min(), "--'--\"--"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BestTimeText(c.Best), c.Text) << c.Best;
+}
+
+TEST(NetRankDialogTest, SetTimesFillsBothTimes) {
+    TImGuiNetRankDlg dialog(nullptr);
+    dialog.SetTimes(216000, 0);
+    EXPECT_EQ(dialog.CurrentText(), "60'00\"00");
+    EXPECT_EQ(dialog.BestText(), "--'--\"--");
+    dialog.SetTimes(3599, 1);
+    EXPECT_EQ(dialog.CurrentText(), "00'59\"98");
+    EXPECT_EQ(dialog.BestText(), "00'00\"01");
+    // With no window to show it in, nothing can be answered.
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+}
+
+// A window with a device, and an idle pass that counts the passes and plays a script of
+// synthetic input, pass by pass. A dialog still open after many passes is closed through the
+// window's close button so that a failing test ends.
+class DialogWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Window.Open(false)) << Window.ErrorText();
+        Device = std::make_unique<TPowerDraw>(&Window);
+        ASSERT_EQ(Device->Initialize(), 0);
+    }
+    void TearDown() override { Device.reset(); }
+
+    std::function<void()> IdlePass() {
+        return [this] {
+            ++Passes;
+            auto it = Script.find(Passes);
+            if (it != Script.end())
+                it->second();
+            if (Passes == 300)
+                Quit();
+        };
+    }
+
+    void Press(int pass, SDL_Scancode key) {
+        Script[pass] = [this, key] { Key(Window, true, key); };
+        Script[pass + 2] = [this, key] { Key(Window, false, key); };
+    }
+
+    // Moves there, presses and releases the left button, a pass apart each.
+    void Click(int pass, std::function<void(int&, int&)> where) {
+        auto at = std::make_shared<std::pair<int, int>>();
+        Script[pass] = [this, at, where] {
+            where(at->first, at->second);
+            MouseMove(Window, at->first, at->second);
+        };
+        Script[pass + 1] = [this, at] { MouseButton(Window, true, SDL_BUTTON_LEFT, at->first, at->second); };
+        Script[pass + 2] = [this, at] { MouseButton(Window, false, SDL_BUTTON_LEFT, at->first, at->second); };
+    }
+
+    // Lets the rest of the script (key and button releases) reach the window and starts anew.
+    void NextScript() {
+        for (auto& [pass, step] : Script)
+            if (pass > Passes)
+                step();
+        Window.ProcessMessages();
+        Device->Present();
+        Script.clear();
+        Passes = 0;
+    }
+
+    TMainWindow Window;
+    std::unique_ptr<TPowerDraw> Device;
+    std::map<int, std::function<void()>> Script;
+    int Passes = 0;
+};
+
+TEST_F(DialogWindowTest, TheBestTimeDialogAnswersFromKeysAndButtons) {
+    TImGuiNetRankDlg dialog(&Window);
+    dialog.SetIdleHandler(IdlePass());
+    dialog.SetTimes(3599, 0);
+    // Client positions of the two buttons' middles.
+    auto at = [&dialog](float x, float y) {
+        return [&dialog, x, y](int& wx, int& wy) {
+            wx = static_cast<int>(dialog.ClientLeft() + x);
+            wy = static_cast<int>(dialog.ClientTop() + y);
+        };
+    };
+    // LastPass: the pass whose events answer; the dialog closes at the end of the pass after it.
+    struct TCase {
+        const char* Name;
+        std::function<void()> Answer;
+        int32_t Expected;
+        int LastPass;
+    };
+    const TCase cases[] = {
+        {"Enter", [&] { Press(4, SDL_SCANCODE_RETURN); }, mrYes, 4},
+        {"keypad Enter", [&] { Press(4, SDL_SCANCODE_KP_ENTER); }, mrYes, 4},
+        {"Escape", [&] { Press(4, SDL_SCANCODE_ESCAPE); }, mrNo, 4},
+        {"はい", [&] { Click(4, at(183 + 37, 132 + 12)); }, mrYes, 6},
+        {"いいえ", [&] { Click(4, at(263 + 37, 132 + 12)); }, mrNo, 6},
+        // Its own close button, at the right end of the title bar.
+        {"close button", [&] { Click(4, at(TImGuiNetRankDlg::ClientWidth - 10, -11)); }, mrCancel, 6},
+        // The game window closing cancels the dialog first.
+        {"window closed", [&] { Script[4] = [&] { WindowEvent(Window, SDL_WINDOWEVENT_CLOSE); }; }, mrCancel,
+         4},
+        // Clicks on the labels and the frame answer nothing; Enter then does.
+        {"clicks elsewhere",
+         [&] {
+             Click(4, at(100, 140));
+             Click(8, at(150, 70));
+             Press(12, SDL_SCANCODE_RETURN);
+         },
+         mrYes, 12},
+    };
+    for (const auto& c : cases) {
+        c.Answer();
+        EXPECT_EQ(dialog.ShowModal(), c.Expected) << c.Name;
+        // The idle pass ran on every pass of the dialog's loop.
+        EXPECT_EQ(Passes, c.LastPass + 1) << c.Name;
+        NextScript();
+    }
+}
+
+TEST_F(DialogWindowTest, AKeyHeldWhenTheDialogOpensIsNoAnswer) {
+    TImGuiNetRankDlg dialog(&Window);
+    dialog.SetIdleHandler(IdlePass());
+    Key(Window, true, SDL_SCANCODE_RETURN); // still down from the game
+    Script[4] = [this] { Key(Window, false, SDL_SCANCODE_RETURN); };
+    Press(7, SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(dialog.ShowModal(), mrNo);
+    EXPECT_EQ(Passes, 8);
+}
+
+TEST_F(DialogWindowTest, DialogsStandCentredOverTheGamePicture) {
+    TImGuiNetRankDlg netRank(&Window);
+    netRank.SetIdleHandler(IdlePass());
+    Press(3, SDL_SCANCODE_ESCAPE);
+    ASSERT_EQ(netRank.ShowModal(), mrNo);
+    NextScript();
+
+    TImGuiAboutBox about(&Window, Device.get());
+    about.SetIdleHandler(IdlePass());
+    Click(3, [&about](int& x, int& y) {
+        x = static_cast<int>(about.ClientLeft()) + 10;
+        y = static_cast<int>(about.ClientTop()) + 10;
+    });
+    about.ShowModal();
+
+    // The game picture lies below the menu bar; each dialog's frame (client area, title bar above
+    // it, one-pixel border) is centred on it, to the pixel.
+    const float menu = static_cast<float>(Window.MenuBarHeight());
+    ASSERT_GT(menu, 0.0f);
+    ImGui::SetCurrentContext(Window.Impl().Gui);
+    const float title = ImGui::GetFrameHeight();
+    struct TCase {
+        const char* Name;
+        float Left, Top, Width, Height;
+    };
+    const TCase cases[] = {
+        {"確認", netRank.ClientLeft(), netRank.ClientTop(), 352, 163},
+        {"バージョン情報", about.ClientLeft(), about.ClientTop(), 360, 130},
+    };
+    for (const auto& c : cases) {
+        const float outerLeft = c.Left - 1.0f, outerTop = c.Top - title;
+        const float outerWidth = c.Width + 2.0f, outerHeight = c.Height + title + 1.0f;
+        EXPECT_NEAR(outerLeft + outerWidth / 2.0f, 320.0f, 1.0f) << c.Name;
+        EXPECT_NEAR(outerTop + outerHeight / 2.0f, menu + 240.0f, 1.0f) << c.Name;
+    }
+}
+
+TEST_F(DialogWindowTest, TheAboutBoxClosesOnAClickOnThePictureOrItsCloseButton) {
+    TImGuiAboutBox about(&Window, Device.get());
+    about.SetIdleHandler(IdlePass());
+    auto at = [&about](float x, float y) {
+        return [&about, x, y](int& wx, int& wy) {
+            wx = static_cast<int>(about.ClientLeft() + x);
+            wy = static_cast<int>(about.ClientTop() + y);
+        };
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Close;
+        int LastPass;
+    };
+    const TCase cases[] = {
+        {"click on the picture", [&] { Click(4, at(180, 100)); }, 6},
+        {"click on the version text", [&] { Click(4, at(300, 36)); }, 6},
+        {"close button", [&] { Click(4, at(TImGuiAboutBox::ClientWidth - 10, -11)); }, 6},
+        // Keys do nothing, and neither does a click beside the box; then the picture is clicked.
+        {"keys and a click outside first",
+         [&] {
+             Press(4, SDL_SCANCODE_RETURN);
+             Press(8, SDL_SCANCODE_ESCAPE);
+             Click(12, at(-20, 100));
+             Click(18, at(5, 5));
+         },
+         20},
+        {"window closed", [&] { Script[4] = [&] { WindowEvent(Window, SDL_WINDOWEVENT_CLOSE); }; }, 4},
+    };
+    for (const auto& c : cases) {
+        c.Close();
+        about.ShowModal();
+        // The idle pass ran on every pass while the box was open: it closed on the pass after
+        // the one whose events closed it.
+        EXPECT_EQ(Passes, c.LastPass + 1) << c.Name;
+        NextScript();
+    }
+}
+
+// A picture of width × height with a pixel value that tells where it came from.
+std::vector<uint8_t> PictureBlock(int32_t textureWidth, int32_t textureHeight, int32_t patternWidth,
+                                  int32_t patternHeight, int32_t textureCount) {
+    std::vector<uint8_t> block;
+    auto put = [&block](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            block.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    put(0x58464741u); // "AGFX"
+    put(static_cast<uint32_t>(textureWidth));
+    put(static_cast<uint32_t>(textureHeight));
+    put(static_cast<uint32_t>(patternWidth));
+    put(static_cast<uint32_t>(patternHeight));
+    put(static_cast<uint32_t>(textureCount));
+    for (int32_t t = 0; t < textureCount; ++t)
+        for (int32_t y = 0; y < textureHeight; ++y)
+            for (int32_t x = 0; x < textureWidth; ++x)
+                put(0xFF000000u | static_cast<uint32_t>(t) << 16 | static_cast<uint32_t>(y) << 8 |
+                    static_cast<uint32_t>(x));
+    return block;
+}
+
+TEST(AboutPictureTest, ThePictureComesFromTheArchiveByName) {
+    const std::string file = ::testing::TempDir() + "about-picture-" + std::to_string(::getpid()) + ".vtd";
+    TVTDbWriter writer;
+    ASSERT_EQ(writer.AddRecord("about", VTDbKindImage, PictureBlock(36, 13, 0, 0, 1)), errNone);
+    // Patterns in a larger shared texture: the first pattern is the picture.
+    ASSERT_EQ(writer.AddRecord("padded", VTDbKindImage, PictureBlock(64, 32, 36, 13, 1)), errNone);
+    ASSERT_EQ(writer.AddRecord("sound", 0, std::vector<uint8_t>{1, 2, 3}), errNone);
+    std::vector<uint8_t> truncated = PictureBlock(36, 13, 0, 0, 1);
+    truncated.resize(truncated.size() - 4);
+    ASSERT_EQ(writer.AddRecord("truncated", VTDbKindImage, truncated), errNone);
+    std::vector<uint8_t> huge = PictureBlock(1, 1, 0, 0, 1);
+    huge[4] = huge[5] = huge[6] = 0xFF; // 16 million pixels wide, announced in a tiny block
+    ASSERT_EQ(writer.AddRecord("huge", VTDbKindImage, huge), errNone);
+    ASSERT_EQ(writer.SaveToFile(file), errNone);
+    TVTDb archive;
+    archive.FileName = file;
+    ASSERT_EQ(archive.Open(), errNone);
+
+    TPowerDraw device; // never ready: the picture is kept in memory only
+    struct TCase {
+        const char* Key;
+        int32_t Expected;
+    };
+    const TCase cases[] = {
+        {"about", errNone},        {"ABOUT", errNone},
+        {"padded", errNone},       {"missing", errRecordNotFound},
+        {"sound", errNotAGFImage}, {"truncated", errInvalidData},
+        {"huge", errInvalidData},
+    };
+    for (const auto& c : cases) {
+        TImGuiAboutBox about(nullptr, &device);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(about.LoadPicture(archive, c.Key), c.Expected) << c.Key;
+        const std::string note = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(about.HasPicture(), c.Expected == errNone) << c.Key;
+        if (c.Expected != errNone) {
+            // The player sees a plain panel; whoever starts the game from a terminal learns why.
+            EXPECT_NE(note.find(c.Key), std::string::npos) << note;
+            continue;
+        }
+        EXPECT_TRUE(note.empty()) << note;
+        const TPowerTexture* picture = about.PictureTexture();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->Width(), 36);
+        EXPECT_EQ(picture->Height(), 13);
+        EXPECT_EQ(picture->Pixel(0, 0), 0xFF000000u);
+        EXPECT_EQ(picture->Pixel(35, 12), 0xFF000C23u) << c.Key;
+    }
+    // A failed load drops a picture loaded before.
+    TImGuiAboutBox about(nullptr, &device);
+    ASSERT_EQ(about.LoadPicture(archive, "about"), errNone);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(about.LoadPicture(archive, "missing"), errRecordNotFound);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(about.HasPicture());
+    std::remove(file.c_str());
+}
+
+TEST_F(DialogWindowTest, TheDialogFontsHoldEveryCharacterTheDialogsDraw) {
+    if (FindJapaneseFont().empty())
+        GTEST_SKIP() << "no Japanese font installed";
+    ImGui::SetCurrentContext(Window.Impl().Gui);
+    const char* texts[] = {NetRankHeadline, NetRankQuestion, NetRankCurrentLabel, NetRankBestLabel,
+                           NetRankYes,      NetRankNo,       AboutVersion,        "0123456789'\"-"};
+    for (float size : {12.0f, 16.0f, 18.0f}) {
+        ImFont* font = DialogFont(size);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->FontSize, size);
+        EXPECT_NE(font, ImGui::GetIO().Fonts->Fonts[0]) << "the UI font stands in for " << size << " px";
+        for (const char* text : texts) {
+            const char* p = text;
+            const char* end = text + std::strlen(text);
+            while (p < end) {
+                unsigned int c = 0;
+                p += ImTextCharFromUtf8(&c, p, end);
+                EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
+                    << "U+" << std::hex << c << " at " << size << " px";
+            }
+        }
+    }
+    // The menu bar keeps the UI font.
+    EXPECT_EQ(ImGui::GetIO().Fonts->Fonts[0]->FontSize, 16.0f);
+}
+
+} // namespace

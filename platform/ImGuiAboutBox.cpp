@@ -111,17 +111,25 @@ int32_t TImGuiAboutBox::LoadPicture(const TVTDb& archive, const std::string& key
     std::vector<uint32_t> pixels;
     if (result == errNone)
         result = FirstPattern(data.data(), std::min<size_t>(size, data.size()), width, height, pixels);
-    if (result == errNone) {
-        Picture = Device->CreateTexture(width, height);
-        if (!Picture || Picture->Upload(pixels.data(), width) != 0) {
-            Picture.reset();
-            result = errCreateTexture;
-        }
-    }
+    if (result == errNone && !SetPicture(pixels, width, height))
+        result = errCreateTexture;
     if (result != errNone)
         std::cerr << "About box: no picture from archive record \"" << key << "\" ("
                   << EngineErrorText(result) << "); it shows a plain panel instead." << std::endl;
     return result;
+}
+
+bool TImGuiAboutBox::SetPicture(const std::vector<uint32_t>& argbPixels, int32_t width, int32_t height) {
+    Picture.reset();
+    if (!Device || width < 1 || height < 1 ||
+        argbPixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+        return false;
+    Picture = Device->CreateTexture(width, height);
+    if (!Picture || Picture->Upload(argbPixels.data(), width) != 0) {
+        Picture.reset();
+        return false;
+    }
+    return true;
 }
 
 void TImGuiAboutBox::ShowModal() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/GameDialogs.h"
 
@@ -29,6 +30,9 @@ public:
     // box keeps no picture, says so on standard error and returns the archive's or the format's
     // code; 0 on success.
     int32_t LoadPicture(const TVTDb& archive, const std::string& key = "about");
+    // Takes a picture the caller already has: width × height pixels $AARRGGBB, row by row. False
+    // (and no picture) for a size that does not match the pixels or without a device.
+    bool SetPicture(const std::vector<uint32_t>& argbPixels, int32_t width, int32_t height);
     bool HasPicture() const { return Picture != nullptr; }
     // The picture's pixels as loaded ($AARRGGBB); none without a picture.
     const TPowerTexture* PictureTexture() const { return Picture.get(); }

@@ -342,6 +342,18 @@ TEST(AboutPictureTest, ThePictureComesFromTheArchiveByName) {
         EXPECT_EQ(picture->Pixel(0, 0), 0xFF000000u);
         EXPECT_EQ(picture->Pixel(35, 12), 0xFF000C23u) << c.Key;
     }
+    // A picture the caller already has; sizes that do not match its pixels are refused.
+    {
+        TImGuiAboutBox about(nullptr, &device);
+        const std::vector<uint32_t> pixels(360 * 130, 0xFF102030u);
+        EXPECT_TRUE(about.SetPicture(pixels, 360, 130));
+        ASSERT_TRUE(about.HasPicture());
+        EXPECT_EQ(about.PictureTexture()->Pixel(359, 129), 0xFF102030u);
+        EXPECT_FALSE(about.SetPicture(pixels, 360, 131));
+        EXPECT_FALSE(about.HasPicture());
+        EXPECT_FALSE(about.SetPicture(pixels, 0, 0));
+        EXPECT_FALSE(TImGuiAboutBox(nullptr, nullptr).SetPicture(pixels, 360, 130));
+    }
     // A failed load drops a picture loaded before.
     TImGuiAboutBox about(nullptr, &device);
     ASSERT_EQ(about.LoadPicture(archive, "about"), errNone);

@@ -10,6 +10,7 @@
 #include "engine/PowerSprite.h"
 #include "global/GlobalData.h"
 #include "global/PowerSound.h"
+#include "room/CockroachHeading.h"
 #include "room/MTRand.h"
 #include "room/RainCounter.h"
 #include "room/RainObjects.h"
@@ -498,9 +499,9 @@ void TRainRoom::WalkCockroach() {
         if (CockroachTimer == 0)
             CockroachTimer = -1; // one pause per appearance
     } else {
-        const float a = static_cast<float>(goki.Angle) * 2.0f * Pi / 256.0f;
-        goki.X = goki.X + std::sin(a) * CockroachStride;
-        goki.Y = goki.Y + -std::cos(a) * CockroachStride;
+        const auto heading = static_cast<size_t>(goki.Angle & 255);
+        goki.X = goki.X + HeadingSin[heading] * CockroachStride;
+        goki.Y = goki.Y + -HeadingCos[heading] * CockroachStride;
         goki.Angle += (static_cast<int32_t>(RandMod(3)) - 1) * 3;
         if (goki.Angle > 255)
             goki.Angle -= 256;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "room/CockroachHeading.h"
 #include "room/RainCounter.h"
 #include "room/RainObjects.h"
 #include "room/RainRoom.h"
@@ -102,9 +103,10 @@ TEST_F(TCockroachTest, WalksTurnsAndPausesOnce) {
     Rand->Script = {20, 2};
     room.Move();
     EXPECT_EQ(Rand->Moduli(), (std::vector<uint32_t>{1000, 3}));
-    const float a = 64.0f * 2.0f * std::numbers::pi_v<float> / 256.0f;
-    EXPECT_EQ(goki.X, 300.0f + std::sin(a) * 3.0f);
-    EXPECT_EQ(goki.Y, 200.0f + -std::cos(a) * 3.0f);
+    EXPECT_EQ(goki.X, 300.0f + HeadingSin[64] * 3.0f);
+    EXPECT_EQ(goki.Y, 200.0f + -HeadingCos[64] * 3.0f);
+    EXPECT_NEAR(goki.X, 303.0f, 1e-5f); // heading 64 is straight right
+    EXPECT_NEAR(goki.Y, 200.0f, 1e-5f);
     EXPECT_EQ(goki.Angle, 67);
     EXPECT_EQ(room.CockroachStep, 1);
 
@@ -131,6 +133,14 @@ TEST_F(TCockroachTest, WalksTurnsAndPausesOnce) {
     // The walking picture alternates every four steps.
     EXPECT_EQ(room.CockroachStep, 41);
     EXPECT_EQ(goki.PatternIndex, (41 / 4) & 1);
+}
+
+TEST(CockroachHeadingTest, EveryHeadingIsTheExactSineAndCosineRoundedToSingle) {
+    for (int32_t angle = 0; angle < 256; ++angle) {
+        const float a = static_cast<float>(angle) * 2.0f * std::numbers::pi_v<float> / 256.0f;
+        EXPECT_EQ(HeadingSin[angle], static_cast<float>(std::sin(static_cast<double>(a)))) << angle;
+        EXPECT_EQ(HeadingCos[angle], static_cast<float>(std::cos(static_cast<double>(a)))) << angle;
+    }
 }
 
 TEST_F(TCockroachTest, HeadingWrapsAroundTheTurn) {

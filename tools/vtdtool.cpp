@@ -4,6 +4,7 @@
 //   vtdtool list FILE
 //   vtdtool extract FILE NAME OUT [--password PASSWORD]
 //   vtdtool verify FILE [--password PASSWORD]
+//   vtdtool sheet FILE OUT.png [--password PASSWORD] [--font FONT]
 //
 // pack writes a version-1.1 archive with the records of MANIFEST in manifest order,
 // zlib-compressed, and enciphered under PASSWORD with --secure (an empty password is allowed).
@@ -16,6 +17,9 @@
 // verify reads and decodes every record, checks the structure of picture and font
 // records (headers, sizes, every announced pixel present, a pattern for every glyph) and
 // then loads them the way the game does.
+// sheet draws every picture record on one PNG: each picture's patterns in a grid of thin lines,
+// its image index and name above it, on a checkerboard that shows transparency. The labels are
+// written in FONT, by default the DejaVu Sans face fontconfig finds.
 // On failure the text of the result code goes to stderr and the exit status is 1.
 //
 // Manifest format: a text file, one record per line, fields separated by blanks or tabs.
@@ -60,8 +64,10 @@
 #include "engine/AGFImage.h"
 #include "engine/AGFImageList.h"
 #include "engine/PowerFont.h"
+#include "platform/FontLookup.h"
 #include "platform/PowerDraw.h"
 #include "tools/AGFBuilder.h"
+#include "tools/ArchiveSheet.h"
 #include "tools/FontMaker.h"
 #include "tools/Manifest.h"
 #include "tools/PngImage.h"
@@ -72,7 +78,8 @@ int Usage() {
     std::cerr << "usage: vtdtool pack MANIFEST OUT [--secure PASSWORD] [--search DIR]... [--depfile FILE]\n"
                  "       vtdtool list FILE\n"
                  "       vtdtool extract FILE NAME OUT [--password PASSWORD]\n"
-                 "       vtdtool verify FILE [--password PASSWORD]\n";
+                 "       vtdtool verify FILE [--password PASSWORD]\n"
+                 "       vtdtool sheet FILE OUT.png [--password PASSWORD] [--font FONT]\n";
     return 1;
 }
 
@@ -353,6 +360,32 @@ int Verify(const std::string& FileName, const std::string& Password) {
     return 0;
 }
 
+int Sheet(const std::string& FileName, const std::string& OutFile, const std::string& Password,
+          const std::string& FontFile) {
+    TArchiveSheet sheet;
+    sheet.FontFile = FontFile.empty() ? FindFontFile("DejaVu Sans", true) : FontFile;
+    if (sheet.FontFile.empty()) {
+        return Fail("no DejaVu Sans face for the labels (fonts-dejavu-core); name one with --font",
+                    errDiskRead);
+    }
+    TVTDb archive;
+    if (int32_t code = OpenArchive(archive, FileName, Password); code != errNone) {
+        return Fail(FileName, code);
+    }
+    if (int32_t code = sheet.AddArchive(archive); code != errNone) {
+        return Fail(FileName + ": " + sheet.Error, code);
+    }
+    TPngImage picture;
+    if (!sheet.Render(picture)) {
+        std::cerr << "vtdtool: " << FileName << ": " << sheet.Error << "\n";
+        return 1;
+    }
+    if (!picture.SaveToFile(OutFile)) {
+        return Fail(picture.Error, errDiskWrite);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -386,6 +419,11 @@ int main(int argc, char** argv) {
     }
     if (command == "verify" && args.size() == 1) {
         return Verify(args[0], password);
+    }
+    bool fontGiven = false;
+    std::string font;
+    if (command == "sheet" && TakeSingleOption(args, "--font", fontGiven, font) && args.size() == 2) {
+        return Sheet(args[0], args[1], password, font);
     }
     return Usage();
 }

@@ -21,6 +21,7 @@
 #include "engine/PowerFont.h"
 #include "engine/PowerSprite.h"
 #include "global/GlobalData.h"
+#include "room/MTRand.h"
 #include "room/RainCounter.h"
 #include "room/RainDrop.h"
 #include "room/RainFactory.h"
@@ -205,6 +206,8 @@ public:
         return input;
     }
 
+    // Squashes the cockroach when there is nothing else to do.
+    bool Squasher = true;
     int32_t Pours = 0;
     int32_t Placements = 0;
     int32_t Squashes = 0;
@@ -308,7 +311,7 @@ private:
         }
         // Nothing else to do: squash the cockroach if it is in view.
         const TPowerSprite& goki = *g.Room->Cockroach;
-        if (goki.Visible && goki.Moving) {
+        if (Squasher && goki.Visible && goki.Moving) {
             Plan.push_back({goki.IntX(), goki.IntY(), 0, false});
             Plan.push_back({goki.IntX(), goki.IntY(), MouseLeft, false});
             Plan.push_back({goki.IntX(), goki.IntY(), 0, false});

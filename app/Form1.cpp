@@ -14,6 +14,7 @@
 #include "global/GlobalData.h"
 #include "global/PowerSound.h"
 #include "global/Settings.h"
+#include "platform/GameDialogs.h"
 #include "platform/MainWindow.h"
 #include "platform/MenuItem.h"
 #include "platform/ModalServices.h"
@@ -58,10 +59,10 @@ std::string FindDataFile(const std::string& exePath) {
     return beside;
 }
 
-TForm1::TForm1(std::unique_ptr<TSceneFactory> factory, TModalServices* modal, TMainWindow* window,
-               TClock* clock)
-    : Factory(std::move(factory)), Modal(modal), Window(window), Clock(clock) {
-    PowerDraw1 = std::make_unique<TPowerDraw>(window);
+TForm1::TForm1(std::unique_ptr<TSceneFactory> factory, const TShellServices& services)
+    : Factory(std::move(factory)), Modal(services.Modal), Window(services.Window), Clock(services.Clock),
+      NetRankDlg(services.NetRankDlg), AboutBox(services.AboutBox) {
+    PowerDraw1 = std::make_unique<TPowerDraw>(Window);
     PowerDraw1->Width = 640;
     PowerDraw1->Height = 480;
     PowerDraw1->Hardware = true;
@@ -143,8 +144,8 @@ void TForm1::BuildMenu() {
     N1 = File1->Add(
         "終了(&X)", [this] { N1Click(); }, "Ctrl+Q");
 
-    // The options and help menus get their commands with the online ranking and the about box;
-    // until then they stay out of sight rather than offer items that do nothing.
+    // The options menu gets its commands with the online ranking; until then it stays out of
+    // sight rather than offer items that do nothing.
     ool1 = MainMenu1->Add("オプション(&O)");
     ool1->Visible = false;
     F1 = ool1->Add("フルスクリーン(&F)");
@@ -154,8 +155,7 @@ void TForm1::BuildMenu() {
     T1 = ool1->Add("ベストタイムの登録(&T)");
     Rename1 = ool1->Add("名前の変更(&N)");
     Help1 = MainMenu1->Add("ヘルプ(&H)");
-    Help1->Visible = false;
-    A1 = Help1->Add("しずく屋敷について(&A)");
+    A1 = Help1->Add("しずく屋敷について(&A)", [this] { A1Click(); });
 }
 
 bool TForm1::FormCreate() {
@@ -226,18 +226,22 @@ bool TForm1::FormCreate() {
     return true;
 }
 
+std::vector<uint32_t> TexturePixels(const TAGFImage& image) {
+    const int32_t width = image.TextureWidth();
+    const int32_t height = image.TextureHeight();
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            pixels[static_cast<size_t>(y) * width + x] = image.GetPixel(x, y, 0);
+    return pixels;
+}
+
 void TForm1::SetWindowIcon() {
     auto found = GlobalData->ImageMap.find("icon");
     if (!Window || found == GlobalData->ImageMap.end() || !found->second)
         return;
     const TAGFImage& icon = *found->second;
-    const int32_t width = icon.TextureWidth();
-    const int32_t height = icon.TextureHeight();
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            pixels[static_cast<size_t>(y) * width + x] = icon.GetPixel(x, y, 0);
-    Window->SetIcon(pixels, width, height);
+    Window->SetIcon(TexturePixels(icon), icon.TextureWidth(), icon.TextureHeight());
 }
 
 void TForm1::CreateFirstScene() {
@@ -411,6 +415,15 @@ void TForm1::VScreen1MouseUp(TVScreen*, TMouseButton button, TShiftState, int32_
 
 void TForm1::N1Click() {
     Close();
+}
+
+void TForm1::A1Click() {
+    if (!AboutBox)
+        return;
+    const bool mayProcess = PowerTimer1->MayProcess();
+    PowerTimer1->SetMayProcess(false);
+    AboutBox->ShowModal();
+    PowerTimer1->SetMayProcess(mayProcess);
 }
 
 void TForm1::Close() {

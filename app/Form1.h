@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/VScreen.h"
 
+class TAboutDialog;
+class TAGFImage;
 class TAGFImageList;
 class TVTDb;
 class TClock;
@@ -13,6 +16,7 @@ class TGameScene;
 class TMainWindow;
 class TMenuItem;
 class TModalServices;
+class TNetRankDialog;
 class TPowerDraw;
 class TPowerFont;
 class TPowerInput;
@@ -26,15 +30,29 @@ extern const char* const ApplicationTitle;
 // The archive beside the executable, or, for an installed game, in ../share/shizuku/ next to it.
 std::string FindDataFile(const std::string& exePath);
 
+// What the shell takes from the program: the SDL window (none in tests), the clock, and the modal
+// windows. All of them outlive the shell.
+struct TShellServices {
+    TMainWindow* Window = nullptr;
+    TClock* Clock = nullptr;
+    TModalServices* Modal = nullptr;
+    TNetRankDialog* NetRankDlg = nullptr;
+    TAboutDialog* AboutBox = nullptr;
+};
+
+// $AARRGGBB pixels of a picture's first texture, row by row, for the window system's own use
+// (icon, about box).
+std::vector<uint32_t> TexturePixels(const TAGFImage& image);
+
 // The main window and the whole application shell: it owns the drawing device, the frame timer,
 // the input device and the virtual screen, brings them up at start, hands the timer's ticks to the
 // current scene and replaces a scene by its successor in the tick in which it finishes.
 //
-// The SDL window, the modal services and the clock are the program's and outlive the shell; tests
-// make a shell without a window (the device is then never ready) and drive its ticks themselves.
+// Tests make a shell without a window (the device is then never ready) and drive its ticks
+// themselves.
 class TForm1 {
 public:
-    TForm1(std::unique_ptr<TSceneFactory> factory, TModalServices* modal, TMainWindow* window, TClock* clock);
+    TForm1(std::unique_ptr<TSceneFactory> factory, const TShellServices& services);
     ~TForm1(); // FormDestroy
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
@@ -57,6 +75,7 @@ public:
     void VScreen1MouseUp(TVScreen* sender, TMouseButton button, TShiftState shift, int32_t xwnd, int32_t ywnd,
                          int32_t xspace, int32_t yspace);
     void N1Click();
+    void A1Click();
 
     // Start-up step 11: no game, no ranking; a fresh title is the current scene.
     void CreateFirstScene();
@@ -109,4 +128,8 @@ private:
     TModalServices* Modal;
     TMainWindow* Window;
     TClock* Clock;
+
+public:
+    TNetRankDialog* NetRankDlg;
+    TAboutDialog* AboutBox;
 };

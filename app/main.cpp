@@ -3,9 +3,12 @@
 
 #include "app/Form1.h"
 #include "app/GameSceneFactory.h"
+#include "engine/AGFImage.h"
 #include "engine/PowerTimer.h"
 #include "global/GlobalData.h"
+#include "platform/ImGuiAboutBox.h"
 #include "platform/ImGuiModalServices.h"
+#include "platform/ImGuiNetRankDlg.h"
 #include "platform/MainWindow.h"
 #include "platform/SdlClock.h"
 
@@ -18,14 +21,33 @@ int main() {
         TSdlClock clock;
         TMainWindow window;
         TImGuiModalServices modal(&window);
-        TForm1 form(std::make_unique<TGameSceneFactory>(), &modal, &window, &clock);
-        // Modal windows keep the game's heartbeat going, as the main loop does.
-        modal.SetIdleHandler([&form] { form.PowerTimer1->Tick(); });
+        TShellServices services;
+        services.Window = &window;
+        services.Clock = &clock;
+        services.Modal = &modal;
+        TForm1 form(std::make_unique<TGameSceneFactory>(), services);
+        // The two small dialogs come after the main window, as the window system would make them.
+        TImGuiNetRankDlg netRankDlg(&window);
+        TImGuiAboutBox aboutBox(&window, form.PowerDraw1.get());
+        form.NetRankDlg = &netRankDlg;
+        form.AboutBox = &aboutBox;
 
-        if (form.FormCreate())
-            window.Run([&form] { form.PowerTimer1->Tick(); });
-        else
+        // Modal windows keep the game's heartbeat going, as the main loop does.
+        const auto idlePass = [&form] { form.PowerTimer1->Tick(); };
+        modal.SetIdleHandler(idlePass);
+        netRankDlg.SetIdleHandler(idlePass);
+        aboutBox.SetIdleHandler(idlePass);
+
+        if (form.FormCreate()) {
+            // Without its picture the box still shows the version on a plain panel.
+            auto about = GlobalData->ImageMap.find("about");
+            if (about != GlobalData->ImageMap.end() && about->second)
+                aboutBox.SetPicture(TexturePixels(*about->second), about->second->TextureWidth(),
+                                    about->second->TextureHeight());
+            window.Run(idlePass);
+        } else {
             exitCode = 1;
+        }
     }
 
     GlobalData = nullptr;

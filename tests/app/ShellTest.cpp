@@ -10,6 +10,7 @@
 #include "engine/PowerTimer.h"
 #include "global/GlobalData.h"
 #include "platform/Clock.h"
+#include "platform/GameDialogs.h"
 #include "platform/MenuItem.h"
 #include "platform/ModalServices.h"
 #include "scenes/GameScene.h"
@@ -122,6 +123,12 @@ struct TScriptedModal : TModalServices {
     bool SaveFileDialog(const std::string&, std::string&) override { return false; }
 };
 
+struct TRecordingAbout : TAboutDialog {
+    TPowerTimer* Timer = nullptr;
+    std::vector<bool> MayProcessWhileOpen;
+    void ShowModal() override { MayProcessWhileOpen.push_back(Timer->MayProcess()); }
+};
+
 struct TManualClock : TClock {
     int64_t Counter = 0;
     bool HasPerformanceCounter() const override { return true; }
@@ -137,8 +144,13 @@ protected:
         auto factory = std::make_unique<TTestFactory>();
         Factory = factory.get();
         Factory->Log = &Log;
-        Form = std::make_unique<TForm1>(std::move(factory), &Modal, nullptr, &Clock);
+        TShellServices services;
+        services.Clock = &Clock;
+        services.Modal = &Modal;
+        services.AboutBox = &About;
+        Form = std::make_unique<TForm1>(std::move(factory), services);
         Modal.Timer = Form->PowerTimer1.get();
+        About.Timer = Form->PowerTimer1.get();
         Form->PowerTimer1->SetMayProcess(true);
     }
     void TearDown() override {
@@ -157,6 +169,7 @@ protected:
     TLog Log;
     TTestFactory* Factory = nullptr;
     TScriptedModal Modal;
+    TRecordingAbout About;
     TManualClock Clock;
     std::unique_ptr<TForm1> Form;
 };
@@ -331,7 +344,19 @@ TEST_F(ShellTest, MenuHoldsOnlyWorkingCommandsAndQuitIsCtrlQ) {
     EXPECT_TRUE(Form->File1->Visible);
     EXPECT_TRUE(Form->N1->Visible);
     EXPECT_FALSE(Form->ool1->Visible);
-    EXPECT_FALSE(Form->Help1->Visible);
+    EXPECT_TRUE(Form->Help1->Visible);
+    EXPECT_TRUE(Form->A1->Visible);
     Form->N1->OnClick();
     EXPECT_TRUE(Form->CloseRequested);
+}
+
+TEST_F(ShellTest, AboutBoxStopsTheGameWhileOpenAndRestoresWhatWasThere) {
+    for (bool mayProcess : {true, false}) {
+        SCOPED_TRACE(mayProcess);
+        About.MayProcessWhileOpen.clear();
+        Form->PowerTimer1->SetMayProcess(mayProcess);
+        Form->A1->OnClick();
+        EXPECT_EQ(About.MayProcessWhileOpen, std::vector<bool>{false});
+        EXPECT_EQ(Form->PowerTimer1->MayProcess(), mayProcess);
+    }
 }

@@ -20,6 +20,10 @@ TRankingThread::TRankingThread(const TGlobalData* globalData, TClientFactory cli
 
 TRankingThread::~TRankingThread() {
     Terminate();
+    WaitFor();
+}
+
+void TRankingThread::WaitFor() {
     if (FThread.joinable())
         FThread.join();
 }

@@ -52,6 +52,8 @@ public:
     void Acknowledge();
     // Asks the thread to end and cuts a running request short; the destructor waits for it.
     void Terminate();
+    // Waits until the thread has ended (after Terminate).
+    void WaitFor();
 
     // Written with release by whichever side changes it, read with acquire.
     uint8_t State() const { return FState.load(std::memory_order_acquire); }

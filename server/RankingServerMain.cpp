@@ -10,6 +10,7 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -211,21 +212,29 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::thread stopper([&server, stopSignals] {
+    std::atomic<bool> listening{true};
+    std::thread stopper([&server, &listening, stopSignals] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
-        server.stop();
+        // stop() does nothing to a server that has not started running yet: keep asking until
+        // the listening loop has ended.
+        while (listening.load()) {
+            server.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     });
 
     const bool v6 = options.Host.find(':') != std::string::npos;
     std::cout << "ranking-server: listening on http://" << (v6 ? "[" : "") << options.Host << (v6 ? "]" : "")
               << ":" << port << RankingPath << " (database " << options.Db << ")" << std::endl;
 
-    if (!server.listen_after_bind())
+    const bool ok = server.listen_after_bind();
+    if (!ok)
         std::cerr << "ranking-server: stopped listening after an error\n";
+    listening.store(false);
     // listen_after_bind returns when stop() was called (or the socket failed): wake the signal
     // thread in the second case so that it can be joined.
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
-    return 0;
+    return ok ? 0 : 1;
 }

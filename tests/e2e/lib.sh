@@ -14,21 +14,20 @@ e2e_setup() {
 }
 
 e2e_start_x() {
-    local n
-    for n in $(seq 90 140); do
-        if [ ! -e /tmp/.X$n-lock ] && [ ! -e /tmp/.X11-unix/X$n ]; then
-            Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-            E2E_XVFB=$!
-            export DISPLAY=":$n"
-            local i
-            for i in $(seq 1 50); do
-                if xdpyinfo >/dev/null 2>&1; then return 0; fi
-                sleep 0.1
-            done
-            e2e_fail "Xvfb did not come up on :$n"
+    # Xvfb picks a free display number itself and writes it to the given descriptor, so that
+    # several test runs at once never race for the same number.
+    local numberFile="$E2E_DIR/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
+    E2E_XVFB=$!
+    local i
+    for i in $(seq 1 100); do
+        if [ -s "$numberFile" ]; then
+            export DISPLAY=":$(head -n 1 "$numberFile")"
+            if xdpyinfo >/dev/null 2>&1; then return 0; fi
         fi
+        sleep 0.1
     done
-    e2e_fail "no free X display number"
+    e2e_fail "Xvfb did not come up"
 }
 
 e2e_cleanup() {

@@ -71,6 +71,14 @@ protected:
         : Server(std::make_unique<TServerProcess>((Dir / "ranking.db").string(),
                                                   (Dir / "access.log").string())) {}
 
+    // The server stops cleanly on SIGTERM (and, in a sanitizer build, without leaks).
+    void TearDown() override {
+        // Hang up first: an open keep-alive connection holds a server thread until it times out.
+        OwnedClient.reset();
+        const int status = Server->Stop(SIGTERM);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+
     // A new player with a time: returns the id.
     int32_t Player(const std::string& name, int32_t time) {
         const int32_t id = RequestNewId(Client, Server->Url());
@@ -81,7 +89,8 @@ protected:
 
     TScratchDir Dir;
     std::unique_ptr<TServerProcess> Server;
-    THttpClient Client;
+    std::unique_ptr<THttpClient> OwnedClient = std::make_unique<THttpClient>();
+    THttpClient& Client = *OwnedClient;
 };
 
 TEST_F(RankingExchangeTest, NewIdsSendsAndRanks) {
@@ -207,6 +216,10 @@ TEST_F(RankingExchangeTest, WrongPassesAndUnknownIdsAreRefused) {
     EXPECT_FALSE(Client.Get(address, body));
     EXPECT_FALSE(Client.Post(Server->Url(), {{"mode", "newid"}, {"pass", Hash("guessing", "AB")}}, body));
     EXPECT_EQ(SendBestTime(Client, Server->Url(), id + 100, "Nobody", 100), -1);
+    // Requests far larger than any the game makes are turned away before they are read.
+    EXPECT_FALSE(
+        Client.Post(Server->Url(), {{"mode", "recv"}, {"rank", "0"}, {"pad", std::string(5000, 'x')}}, body));
+    EXPECT_FALSE(Client.Get(Server->Url() + "?mode=recv&rank=0&pad=" + std::string(9000, 'x'), body));
     TRankPage page;
     EXPECT_FALSE(RecvAroundId(Client, Server->Url(), id + 100, page));
 

@@ -371,8 +371,13 @@ void TForm1::MakeTitleCurrent(bool processNow) {
 
 void TForm1::MakeCurrent(TGameScene* scene, int32_t sceneId) {
     CurrentScene = scene;
-    if (!scene)
+    if (!scene) {
+        // A screen the game cannot make yet leads back to the title rather than to an empty
+        // window that nothing could ever leave.
+        if (sceneId != SceneIdTitle)
+            MakeTitleCurrent(true);
         return;
+    }
     scene->SceneId = sceneId;
     scene->Process();
 }

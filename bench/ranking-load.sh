@@ -11,8 +11,11 @@
 #
 # The runs: "top" asks for the first page (mode=recv&rank=0), "around" for the page of a random
 # id (mode=recv&id=N), "send" stores a time under a random id (GET mode=send with a valid pass,
-# made beforehand by rankctl: 1000 different sends, replayed in turn).
+# made beforehand by rankctl: 1000 different sends, replayed in turn). Latencies are wrk's: mean,
+# median and 99th percentile per request; the loop is closed (each connection sends its next
+# request when the answer is in), so requests/s is the most the server gave on this machine.
 set -euo pipefail
+trap 'echo "ranking-load: failed at line $LINENO" >&2' ERR
 
 build=${1:-build}
 seconds=${2:-10}
@@ -39,7 +42,10 @@ trap 'stop_server; rm -rf "$tmp"' EXIT
 
 # Starts the server on a free port and sets url to its address.
 start_server() {
-    "$server" --listen 127.0.0.1:0 --db "$tmp/ranking.db" >"$tmp/out" 2>>"$tmp/access.log" &
+    # A fresh file each time, so that the address of a server stopped before is never read.
+    rm -f "$tmp/out"
+    : >"$tmp/out"
+    "$server" --listen 127.0.0.1:0 --db "$tmp/ranking.db" >>"$tmp/out" 2>>"$tmp/access.log" &
     pid=$!
     url=
     for _ in $(seq 100); do
@@ -99,16 +105,17 @@ first_send=$(sed -n '2s/^  "\(.*\)",$/\1/p' "$tmp/send.lua")
 status=$(curl -s -o /dev/null -w '%{http_code}' "$origin$first_send")
 [ "$status" = 200 ] || { echo "ranking-load: send answered $status" >&2; exit 1; }
 
-printf '%-8s %12s %12s %12s %8s\n' request "requests/s" "mean latency" "p99 latency" errors
+printf '%-8s %12s %10s %10s %10s %8s\n' request "requests/s" mean p50 p99 errors
 for kind in top around send; do
     wrk -t2 -c"$connections" -d"${seconds}s" --latency -s "$tmp/$kind.lua" "$origin$path" >"$tmp/$kind.txt"
     rps=$(awk '/^Requests\/sec:/ { print $2 }' "$tmp/$kind.txt")
     mean=$(awk '$1 == "Latency" { print $2; exit }' "$tmp/$kind.txt")
+    p50=$(awk '$1 == "50%" { print $2 }' "$tmp/$kind.txt")
     p99=$(awk '$1 == "99%" { print $2 }' "$tmp/$kind.txt")
     # Answers other than 200, and connect, read, write and time-out errors.
     errors=$(awk '/Non-2xx or 3xx responses:/ { n += $NF }
                   /Socket errors:/ { gsub(",", ""); n += $4 + $6 + $8 + $10 }
                   END { print n + 0 }' "$tmp/$kind.txt")
-    printf '%-8s %12s %12s %12s %8s\n' "$kind" "$rps" "$mean" "$p99" "$errors"
+    printf '%-8s %12s %10s %10s %10s %8s\n' "$kind" "$rps" "$mean" "$p50" "$p99" "$errors"
 done
 echo "ranking-load: $(sqlite3 "$tmp/ranking.db" 'SELECT count(*) FROM entries') entries after the runs"

@@ -21,22 +21,18 @@ struct TBusyGame {
     std::unique_ptr<TGameRoom> Game;
 
     // A game with every leak open from the start.
-    TBusyGame(TPowerDraw* Device, TGamePictures& Pictures) {
-        GlobalData->Random->Seed(Seed);
-        Game = std::make_unique<TGameRoom>(Device, Pictures);
+    explicit TBusyGame(TGamePictures& Pictures) {
+        Game = std::make_unique<TGameRoom>(Pictures, Seed);
         while (Game->Factory->Drops.size() < TRainFactory::MaxLeaks)
             Game->Factory->AddLeak();
     }
 
-    // The gauge would end the game long before a benchmark is over: empty it instead, the same
-    // way every time, so that a recorded input replays the same game.
+    // The gauge would end the game long before a benchmark is over: empty it well before it
+    // fills, the same way every time, so that a recorded input replays the same game.
     void Step(const TScriptedPlayer::TInput& In) {
         Game->Step(In.X, In.Y, In.Buttons);
-        if (Game->Room->GameOver) {
-            Game->Room->GameOver = false;
+        if (Game->Room->Counter->Value >= 40)
             Game->Room->Counter->Value = 0;
-            Game->Clock->Start();
-        }
     }
 };
 
@@ -49,7 +45,7 @@ void BM_GameStepAllLeaksOpen(benchmark::State& State) {
     std::vector<TScriptedPlayer::TInput> inputs;
     int64_t onFloor = 0;
     {
-        TBusyGame busy(&device, pictures);
+        TBusyGame busy(pictures);
         TScriptedPlayer player(*busy.Game);
         for (size_t i = 0; i < RecordedSteps; ++i) {
             inputs.push_back(player.Next());
@@ -57,14 +53,20 @@ void BM_GameStepAllLeaksOpen(benchmark::State& State) {
             for (const auto& c : busy.Game->Room->Containers)
                 onFloor += c->State == csOnFloor ? 1 : 0;
         }
+        // A lost game stands still: the steps timed would do nothing.
+        if (busy.Game->Room->GameOver) {
+            State.SkipWithError("the recorded game was lost");
+            GlobalData = nullptr;
+            return;
+        }
     }
 
-    auto busy = std::make_unique<TBusyGame>(&device, pictures);
+    auto busy = std::make_unique<TBusyGame>(pictures);
     size_t next = 0;
     for (auto _ : State) {
         if (next == inputs.size()) {
             State.PauseTiming();
-            busy = std::make_unique<TBusyGame>(&device, pictures);
+            busy = std::make_unique<TBusyGame>(pictures);
             next = 0;
             State.ResumeTiming();
         }

@@ -31,8 +31,7 @@ protected:
 };
 
 TEST_F(TGameRoomTest, TheRealMapGivesTheFloorCeilingShelfAndWindow) {
-    Rand->Seed(1);
-    TGameRoom game(&Device, *Pictures);
+    TGameRoom game(*Pictures, 1);
     const TRainRoom& room = *game.Room;
     EXPECT_EQ(room.MapScale, 2.0f);
     EXPECT_EQ(room.FloorRect, (TRect{0, 288, 640, 480}));
@@ -54,8 +53,7 @@ TEST_F(TGameRoomTest, TheRealMapGivesTheFloorCeilingShelfAndWindow) {
 }
 
 TEST_F(TGameRoomTest, SetUpDrawsOnlyForTheCockroachAndTheContainersSettleOnTheShelf) {
-    Rand->Seed(7);
-    TGameRoom game(&Device, *Pictures);
+    TGameRoom game(*Pictures, 7);
     // The first draw of a game is the cockroach's first wait; the factory draws nothing.
     EXPECT_EQ(Rand->Moduli(), std::vector<uint32_t>{600});
     ASSERT_EQ(game.Room->Containers.size(), 15u);
@@ -69,12 +67,11 @@ TEST_F(TGameRoomTest, SetUpDrawsOnlyForTheCockroachAndTheContainersSettleOnTheSh
         EXPECT_EQ(c->Lane, 6);
     }
     EXPECT_EQ(game.Clock->Frames, 60u);
-    EXPECT_EQ(game.Clock->Parent, game.Room.get());
+    EXPECT_EQ(game.Clock->Parent, game.Room);
 }
 
 TEST_F(TGameRoomTest, FirstLeakOpensInStep180WithItsDraws) {
-    Rand->Seed(11);
-    TGameRoom game(&Device, *Pictures);
+    TGameRoom game(*Pictures, 11);
     game.Room->CockroachRespawn = 100000; // keep the cockroach out of the draws
     Rand->Forget();
     for (int step = 1; step < 180; ++step)
@@ -97,8 +94,7 @@ TEST_F(TGameRoomTest, HalfAnHourOfPlayStaysConsistent) {
     int32_t played = 0, games = 0, longest = 0, pours = 0, placements = 0, squashes = 0;
     size_t mostLeaks = 0;
     while (played < TotalSteps) {
-        Rand->Seed(seed++);
-        TGameRoom game(&Device, *Pictures);
+        TGameRoom game(*Pictures, seed++);
         TScriptedPlayer player(game);
         ++games;
         int32_t steps = 0;

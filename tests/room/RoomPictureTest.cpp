@@ -34,11 +34,10 @@ TEST(RoomPicture, MidGameRoomDrawsEverythingInItsPlace) {
     ASSERT_EQ(device.Initialize(), 0);
     {
         TGamePictures pictures(&device);
-        data.Random->Seed(6);
-        TGameRoom game(&device, pictures);
+        TGameRoom game(pictures, 6);
         TScriptedPlayer player(game);
         player.Squasher = false; // let the cockroach run
-        // Two and a half minutes of good play (eight leaks open, seven containers still on the
+        // Two and a half minutes of good play (eight leaks open, some containers still on the
         // shelf), a few seconds of looking away (wet spots, a fuller gauge), then good play again
         // until the cockroach runs through the middle of the room while a drop falls.
         for (int step = 0; step < 150 * 60; ++step) {

@@ -26,6 +26,12 @@ test: build build-asan
 	@ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	@# One recorded game must replay to the same state in both builds.
+	@$(BUILD)/replaycheck --autoplay 20240704 --minutes 5 --wait 9 --out $(BUILD)/digest-check.rrp >/dev/null
+	@a=$$($(BUILD)/replaycheck $(BUILD)/digest-check.rrp | grep '^digest'); \
+	 b=$$($(ASAN_BUILD)/replaycheck $(BUILD)/digest-check.rrp | grep '^digest'); \
+	 if [ -n "$$a" ] && [ "$$a" = "$$b" ]; then echo "replay: $$a in both builds"; \
+	 else echo "replay digests differ: '$$a' in $(BUILD), '$$b' in $(ASAN_BUILD)"; exit 1; fi
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

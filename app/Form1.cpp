@@ -21,6 +21,7 @@
 #include "platform/PowerDraw.h"
 #include "platform/PowerInput.h"
 #include "scenes/GameScene.h"
+#include "scenes/ReplayFile.h"
 
 const char* const ReplayFilter = "しずくリプレイデータ(*.rrp)|*.rrp|すべてのファイル(*.*)|*.*";
 const char* const ApplicationTitle = "しずく屋敷";
@@ -352,9 +353,9 @@ void TForm1::PlayReplayFromTitle() {
     // The title that replaces the failed game first runs in the next tick.
     MainGame.reset();
     MakeTitleCurrent(false);
-    Modal->MessageBox(loadError == 2 ? "リプレイデータのバージョンが違います。"
-                                     : "リプレイデータが不正です。",
-                      ApplicationTitle, TMessageButtons::Ok, TMessageLook::Error);
+    // A game that could not be made at all counts as one whose file is not a replay.
+    Modal->MessageBox(ReplayLoadErrorText(loadError != leNone ? loadError : leInvalidData), ApplicationTitle,
+                      TMessageButtons::Ok, TMessageLook::Error);
     PowerTimer1->SetMayProcess(true);
 }
 

@@ -25,12 +25,20 @@ int main() {
         services.Window = &window;
         services.Clock = &clock;
         services.Modal = &modal;
-        TForm1 form(std::make_unique<TGameSceneFactory>(), services);
+        auto factory = std::make_unique<TGameSceneFactory>();
+        TGameSceneFactory* scenes = factory.get();
+        TForm1 form(std::move(factory), services);
         // The two small dialogs come after the main window, as the window system would make them.
         TImGuiNetRankDlg netRankDlg(&window);
         TImGuiAboutBox aboutBox(&window, form.PowerDraw1.get());
         form.NetRankDlg = &netRankDlg;
         form.AboutBox = &aboutBox;
+        // A game switches the shell's timer around its questions, reads Shift from its input
+        // device and asks through the window's dialogs.
+        scenes->Services.Timer = form.PowerTimer1.get();
+        scenes->Services.Input = form.PowerInput1.get();
+        scenes->Services.Modal = &modal;
+        scenes->Services.NetRankDlg = &netRankDlg;
 
         // Modal windows keep the game's heartbeat going, as the main loop does.
         const auto idlePass = [&form] { form.PowerTimer1->Tick(); };

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <filesystem>
 
 #include "app/Form1.h"
 #include "app/GameSceneFactory.h"
@@ -13,6 +16,8 @@
 #include "platform/Clock.h"
 #include "platform/ModalServices.h"
 #include "room/RainObjects.h"
+#include "scenes/DrippenMain.h"
+#include "scenes/ReplayFile.h"
 #include "scenes/TitleScene.h"
 #include "tests/scenes/TitleTestSupport.h"
 
@@ -20,10 +25,11 @@ namespace {
 
 constexpr int32_t LeakX = 506;
 
-// Answers every file choice with Cancel and every message with OK, and notes whether the game
-// was stopped while each was open.
-struct TCancellingModal : TModalServices {
+// Answers a file choice with OpenFile, or with Cancel while that is empty, and every message with
+// OK; notes whether the game was stopped while each was open.
+struct TScriptedModal : TModalServices {
     TPowerTimer* Timer = nullptr;
+    std::string OpenFile;
     int32_t FileChoices = 0;
     std::vector<std::string> Messages;
     std::vector<bool> MayProcessWhileOpen;
@@ -34,10 +40,13 @@ struct TCancellingModal : TModalServices {
         return mrOk;
     }
     bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
-    bool OpenFileDialog(const std::string&, std::string&) override {
+    bool OpenFileDialog(const std::string&, std::string& fileName) override {
         ++FileChoices;
         MayProcessWhileOpen.push_back(Timer->MayProcess());
-        return false;
+        if (OpenFile.empty())
+            return false;
+        fileName = OpenFile;
+        return true;
     }
     bool SaveFileDialog(const std::string&, std::string&) override { return false; }
 };
@@ -55,8 +64,12 @@ protected:
         TShellServices services;
         services.Clock = &Clock;
         services.Modal = &Modal;
-        Form = std::make_unique<TForm1>(std::make_unique<TGameSceneFactory>(), services);
+        auto factory = std::make_unique<TGameSceneFactory>();
+        TGameSceneFactory* scenes = factory.get();
+        Form = std::make_unique<TForm1>(std::move(factory), services);
         Modal.Timer = Form->PowerTimer1.get();
+        scenes->Services.Timer = Form->PowerTimer1.get();
+        scenes->Services.Modal = &Modal;
         Form->PowerTimer1->SetMayProcess(true);
         Form->CreateFirstScene();
     }
@@ -102,7 +115,7 @@ protected:
     }
 
     TTitleGlobals Globals;
-    TCancellingModal Modal;
+    TScriptedModal Modal;
     TStillClock Clock;
     std::unique_ptr<TForm1> Form;
     int32_t MouseX = 0;
@@ -178,6 +191,92 @@ TEST_F(TitleShellTest, EntryWithoutAScreenYetLeadsBackToAFreshTitle) {
     EXPECT_EQ(Title()->Ticks, 1);
     EXPECT_EQ(Title()->Phase, TTitleScene::phRunning);
     EXPECT_EQ(Title()->MenuItems[TitleRanking]->IntX(), TTitleScene::HomeX(TitleRanking));
+}
+
+TEST_F(TitleShellTest, StartEntryBeginsALiveGame) {
+    PutUnderTheLeak(TitleStartGame);
+    ASSERT_TRUE(TickUntil([this] { return Form->MainGame != nullptr; }, 600));
+    EXPECT_EQ(Form->CurrentScene, Form->MainGame.get());
+    EXPECT_EQ(Form->CurrentScene->SceneId, SceneIdMainGame);
+    EXPECT_EQ(Form->TitleScreen, nullptr);
+    auto* game = dynamic_cast<TDrippenMain*>(Form->MainGame.get());
+    ASSERT_NE(game, nullptr);
+    EXPECT_FALSE(game->Playback);
+    EXPECT_FALSE(GlobalData->ReplayMode);
+    EXPECT_EQ(game->State, gsPlaying);
+    EXPECT_EQ(Modal.FileChoices, 0);
+}
+
+TEST_F(TitleShellTest, ReplayEntryPlaysAChosenFileOrSaysWhyNot) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "shizuku-title-replays";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "a-folder.rrp");
+    const auto writeBytes = [](const std::filesystem::path& path, const std::string& bytes) {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    };
+    TReplayData replay;
+    replay.Seed = 1234;
+    replay.Runs = {TRainRecord{320, 240, 0, 99}};
+    ASSERT_TRUE(WriteReplayFile((dir / "good.rrp").string(), replay));
+    writeBytes(dir / "not-a-replay.rrp", std::string("RIAN0001\x01\x02\x03\x04", 12));
+    writeBytes(dir / "other-version.rrp", std::string("RAIN0002\x01\x02\x03\x04", 12));
+
+    struct TCase {
+        std::string File;
+        // Empty: the replay plays.
+        std::string Message;
+    };
+    const TCase cases[] = {
+        {"good.rrp", ""},
+        {"not-a-replay.rrp", "リプレイデータが不正です。"},
+        {"other-version.rrp", "リプレイデータのバージョンが違います。"},
+        {"a-folder.rrp", "リプレイデータを読み込めませんでした。"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        TearDown();
+        Modal.Messages.clear();
+        Modal.MayProcessWhileOpen.clear();
+        Modal.FileChoices = 0;
+        GlobalData->ReplayMode = false;
+        SetUp();
+        Modal.OpenFile = (dir / c.File).string();
+        PutUnderTheLeak(TitleReplay);
+        ASSERT_TRUE(TickUntil([this] { return Modal.FileChoices > 0; }, 600));
+        EXPECT_TRUE(Form->PowerTimer1->MayProcess());
+        EXPECT_EQ(Modal.MayProcessWhileOpen.front(), false);
+        if (c.Message.empty()) {
+            ASSERT_NE(Form->MainGame, nullptr);
+            EXPECT_EQ(Form->CurrentScene, Form->MainGame.get());
+            EXPECT_EQ(Form->CurrentScene->SceneId, SceneIdMainGame);
+            EXPECT_EQ(Form->TitleScreen, nullptr);
+            auto* game = dynamic_cast<TDrippenMain*>(Form->MainGame.get());
+            ASSERT_NE(game, nullptr);
+            EXPECT_TRUE(game->Playback);
+            EXPECT_EQ(game->GameSeed, 1234u);
+            EXPECT_TRUE(GlobalData->ReplayMode);
+            EXPECT_TRUE(Modal.Messages.empty());
+        } else {
+            EXPECT_EQ(Modal.Messages, std::vector<std::string>{c.Message});
+            EXPECT_EQ(Modal.MayProcessWhileOpen, (std::vector<bool>{false, false}));
+            EXPECT_EQ(Form->MainGame, nullptr);
+            ASSERT_NE(Title(), nullptr);
+            EXPECT_EQ(Form->CurrentScene, Form->TitleScreen.get());
+            EXPECT_EQ(Form->CurrentScene->SceneId, SceneIdTitle);
+            EXPECT_FALSE(GlobalData->ReplayMode);
+            // A new title, which runs from the next tick and can be played.
+            EXPECT_EQ(Title()->Ticks, 0);
+            Modal.OpenFile.clear();
+            Tick(MouseX, MouseY, 0);
+            EXPECT_EQ(Title()->Ticks, 1);
+            PutUnderTheLeak(TitleQuit);
+            ASSERT_TRUE(TickUntil([this] { return Form->CloseRequested; }, 600));
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -1,41 +1,45 @@
 #pragma once
 
-// The title scene's tests run it on the real pictures of the build's data.vtd, with the global
-// data object set up the way start-up sets it, a generator that records every draw, and a mouse
-// that is moved and pressed one logic step at a time.
+// The title scene's tests run it on the real pictures and fonts of the build's data.vtd, with the
+// global data object set up the way start-up sets it, a generator that records every draw, and a
+// mouse that is moved and pressed one logic step at a time.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <utility>
-#include <vector>
 
 #include "engine/AGFImage.h"
 #include "global/GlobalData.h"
 #include "platform/PowerDraw.h"
 #include "room/RainObjects.h"
-#include "tests/room/GameRoom.h"
 #include "tests/room/RoomTestSupport.h"
+#include "tools/GameAssets.h"
 
-// Loaded once for the whole program: every test indexes the same list into its own global data.
-inline TGamePictures& SharedPictures() {
-    static TPowerDraw device;
-    static TGamePictures pictures(&device);
-    return pictures;
+// data.vtd of the build: $SHIZUKU_BUILD_DIR, or the build folder above the program's own.
+inline std::string TitleTestDataFile() {
+    if (const char* dir = std::getenv("SHIZUKU_BUILD_DIR"))
+        return (std::filesystem::path(dir) / "data.vtd").string();
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "data.vtd").string();
 }
 
-// Global data with the pictures registered by name and a recording generator with a fixed seed.
+// Loaded once for the whole program: every test registers the same pictures in its own global
+// data.
+inline TGameAssets& SharedAssets() {
+    static TPowerDraw device;
+    static TGameAssets assets(&device, TitleTestDataFile());
+    return assets;
+}
+
+// Global data with the pictures and fonts registered and a recording generator with a fixed seed.
 class TTitleGlobals {
 public:
     TTitleGlobals() {
-        TGamePictures& pictures = SharedPictures();
-        for (const auto& [name, index] : pictures.Index)
-            Data.AddImageName(name, index);
-        Data.SetDevice(pictures.Images.PowerDraw);
-        Data.SetImageList(&pictures.Images);
-        Data.IndexImages(&pictures.Images);
+        SharedAssets().Register(Data);
         auto rand = std::make_unique<TRecordingRand>();
         rand->Seed(20240607);
         Rand = rand.get();

@@ -2,6 +2,7 @@
 
 #include "global/GlobalData.h"
 #include "platform/HttpClient.h"
+#include "ranking/RankingScene.h"
 #include "scenes/GameScene.h"
 #include "scenes/TitleScene.h"
 
@@ -23,7 +24,11 @@ std::unique_ptr<TGameScene> TGameSceneFactory::CreateMainGame(const std::string&
 }
 
 std::unique_ptr<TGameScene> TGameSceneFactory::CreateRanking() {
-    return nullptr;
+    // The ranking borrows the same timer and message boxes; its worker makes its own clients.
+    TRankingServices services;
+    services.Timer = Services.Timer;
+    services.Modal = Services.Modal;
+    return std::make_unique<TRankingScene>(services);
 }
 
 void TGameSceneFactory::ResumeMenu(TGameScene* title) {

@@ -7,8 +7,7 @@
 
 class THttpRequester;
 
-// The game's own scenes: the title and the main game. The online ranking joins this factory
-// with its scene; until then choosing it on the title brings the player back to a fresh title.
+// The game's own scenes: the title, the main game and the online ranking.
 class TGameSceneFactory : public TSceneFactory {
 public:
     // Makes the HTTP client through which a finished game registers its best time.

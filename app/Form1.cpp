@@ -1,6 +1,9 @@
 #include "app/Form1.h"
 
+#include <chrono>
 #include <filesystem>
+#include <iostream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,6 +23,8 @@
 #include "platform/ModalServices.h"
 #include "platform/PowerDraw.h"
 #include "platform/PowerInput.h"
+#include "ranking/RankingThread.h"
+#include "scenes/DrippenMain.h"
 #include "scenes/GameScene.h"
 #include "scenes/ReplayFile.h"
 
@@ -145,16 +150,14 @@ void TForm1::BuildMenu() {
     N1 = File1->Add(
         "終了(&X)", [this] { N1Click(); }, "Ctrl+Q");
 
-    // The options menu gets its commands with the online ranking; until then it stays out of
-    // sight rather than offer items that do nothing.
     ool1 = MainMenu1->Add("オプション(&O)");
-    ool1->Visible = false;
-    F1 = ool1->Add("フルスクリーン(&F)");
+    // Full screen is chosen in the settings file; the command stays out of sight.
+    F1 = ool1->Add("フルスクリーン(&F)", [this] { F1Click(); });
     F1->Visible = false;
     N2 = ool1->Add("-");
     N2->Visible = false;
-    T1 = ool1->Add("ベストタイムの登録(&T)");
-    Rename1 = ool1->Add("名前の変更(&N)");
+    T1 = ool1->Add("ベストタイムの登録(&T)", [this] { T1Click(); });
+    Rename1 = ool1->Add("名前の変更(&N)", [this] { Rename1Click(); });
     Help1 = MainMenu1->Add("ヘルプ(&H)");
     A1 = Help1->Add("しずく屋敷について(&A)", [this] { A1Click(); });
 }
@@ -181,7 +184,10 @@ bool TForm1::FormCreate() {
         Window->OnDeactivate = [this] { PowerTimer1->AppDeactivate(); };
         Window->OnCloseQuery = [] { return true; };
         Window->OnClose = [this] { FormClose(); };
-        Window->Open(data.FullScreen);
+        // A window that cannot be made leaves the device without one, and its start fails below;
+        // the system's own reason goes to standard error beside that message.
+        if (!Window->Open(data.FullScreen))
+            std::cerr << ApplicationTitle << ": " << Window->ErrorText() << std::endl;
     }
 
     int32_t r = PowerDraw1->Initialize();
@@ -209,8 +215,7 @@ bool TForm1::FormCreate() {
         return false;
     }
 
-    T1->Enabled = !data.Success;
-    Rename1->Enabled = data.Id != -1;
+    ApplyMenuStates();
 
     CreateFirstScene();
 
@@ -243,6 +248,11 @@ void TForm1::SetWindowIcon() {
         return;
     const TAGFImage& icon = *found->second;
     Window->SetIcon(TexturePixels(icon), icon.TextureWidth(), icon.TextureHeight());
+}
+
+void TForm1::ApplyMenuStates() {
+    T1->Enabled = !GlobalData->Success;
+    Rename1->Enabled = GlobalData->Id != -1;
 }
 
 void TForm1::CreateFirstScene() {
@@ -421,6 +431,89 @@ void TForm1::VScreen1MouseUp(TVScreen*, TMouseButton button, TShiftState, int32_
 
 void TForm1::N1Click() {
     Close();
+}
+
+TForm1::TTimerState TForm1::PauseTimer() {
+    const TTimerState state{PowerTimer1->MayProcess(), PowerTimer1->MayRender()};
+    PowerTimer1->SetMayRender(false);
+    PowerTimer1->SetMayProcess(false);
+    return state;
+}
+
+void TForm1::ResumeTimer(const TTimerState& state) {
+    PowerTimer1->SetMayRender(state.MayRender);
+    PowerTimer1->SetMayProcess(state.MayProcess);
+}
+
+namespace {
+
+const char* const TamperedText = "ベストタイムまたはIDが不正に書き換えられているので、送信を中止しました。";
+
+} // namespace
+
+void TForm1::F1Click() {
+    F1->Checked = !F1->Checked;
+    GlobalData->FullScreen = F1->Checked;
+    const bool mayProcess = PowerTimer1->MayProcess();
+    const bool mayRender = PowerTimer1->MayRender();
+    PowerTimer1->SetMayProcess(false);
+    Modal->MessageBox("この設定は次回起動時に有効です。", ApplicationTitle, TMessageButtons::Ok,
+                      TMessageLook::Information);
+    PowerTimer1->SetMayRender(mayRender);
+    PowerTimer1->SetMayProcess(mayProcess);
+}
+
+int32_t TForm1::SendOnWorker() {
+    TRankingThread worker(GlobalData, RankingClients);
+    worker.SetSend();
+    worker.Request();
+    // Only the window's messages are handled meanwhile; the game itself stands still.
+    while (worker.State() != 5) {
+        if (Window)
+            Window->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return worker.SendResult();
+}
+
+void TForm1::T1Click() {
+    const TTimerState timer = PauseTimer();
+    if (!GlobalData->CheckSerial()) {
+        Modal->MessageBox(TamperedText, ApplicationTitle, TMessageButtons::Ok, TMessageLook::Error);
+    } else {
+        const int32_t rank = SendOnWorker();
+        if (rank != -1) {
+            GlobalData->Success = true;
+            Modal->MessageBox("あなたは現在、世界で" + std::to_string(rank) + "番目のしずく名人です。",
+                              ApplicationTitle, TMessageButtons::Ok, TMessageLook::Information);
+            T1->Enabled = false;
+        } else {
+            Modal->MessageBox("登録できませんでした。", ApplicationTitle, TMessageButtons::Ok,
+                              TMessageLook::Error);
+        }
+    }
+    ResumeTimer(timer);
+}
+
+void TForm1::Rename1Click() {
+    const TTimerState timer = PauseTimer();
+    std::string name = GlobalData->Name;
+    if (!GlobalData->CheckSerial()) {
+        Modal->MessageBox(TamperedText, ApplicationTitle, TMessageButtons::Ok, TMessageLook::Error);
+    } else if (Modal->InputQuery("名前変更", "変更する名前を入力してください", name)) {
+        GlobalData->Name = FirstCharacters(name, 16);
+        const int32_t rank = SendOnWorker();
+        if (rank != -1) {
+            GlobalData->Success = true;
+            Modal->MessageBox("名前を「" + GlobalData->Name + "」に変更しました", ApplicationTitle,
+                              TMessageButtons::Ok, TMessageLook::Information);
+            T1->Enabled = false;
+        } else {
+            Modal->MessageBox("名前の変更に失敗しました。", ApplicationTitle, TMessageButtons::Ok,
+                              TMessageLook::Error);
+        }
+    }
+    ResumeTimer(timer);
 }
 
 void TForm1::A1Click() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@ class TAGFImageList;
 class TVTDb;
 class TClock;
 class TGameScene;
+class THttpRequester;
 class TMainWindow;
 class TMenuItem;
 class TModalServices;
@@ -75,8 +78,17 @@ public:
     void VScreen1MouseUp(TVScreen* sender, TMouseButton button, TShiftState shift, int32_t xwnd, int32_t ywnd,
                          int32_t xspace, int32_t yspace);
     void N1Click();
+    void F1Click();
+    void T1Click();
+    void Rename1Click();
     void A1Click();
 
+    // Makes the HTTP client of each ranking request the menu commands send; none means the
+    // game's own libcurl client (tests put in a scripted one).
+    std::function<std::unique_ptr<THttpRequester>(const std::atomic<bool>& abort)> RankingClients;
+
+    // Start-up step 10: registration only for an unregistered best time, renaming only with an id.
+    void ApplyMenuStates();
     // Start-up step 11: no game, no ranking; a fresh title is the current scene.
     void CreateFirstScene();
     // Closes the main window; without a window only CloseRequested is set.
@@ -120,6 +132,16 @@ private:
     // Makes a freshly created scene current and gives it its first step at once.
     void MakeCurrent(TGameScene* scene, int32_t sceneId);
     void BuildMenu();
+    // Timer switched off around a modal window, and back as it was.
+    struct TTimerState {
+        bool MayProcess;
+        bool MayRender;
+    };
+    TTimerState PauseTimer();
+    void ResumeTimer(const TTimerState& state);
+    // Sends the stored best time under the stored id and name on a worker thread and waits for the
+    // answer with the window kept alive. The rank, or -1.
+    int32_t SendOnWorker();
     // The window takes its icon from the archive's "icon" picture.
     void SetWindowIcon();
 

@@ -11,6 +11,7 @@
 #include "global/GlobalData.h"
 #include "platform/Clock.h"
 #include "platform/GameDialogs.h"
+#include "platform/HttpClient.h"
 #include "platform/MenuItem.h"
 #include "platform/ModalServices.h"
 #include "scenes/GameScene.h"
@@ -112,7 +113,18 @@ struct TScriptedModal : TModalServices {
         MayProcessDuringDialog.push_back(Timer->MayProcess());
         return mrOk;
     }
-    bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
+    bool InputAnswer = false;
+    std::string InputText;
+    std::vector<std::string> InputPrefills;
+    bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override {
+        EXPECT_EQ(caption, "名前変更");
+        EXPECT_EQ(prompt, "変更する名前を入力してください");
+        InputPrefills.push_back(value);
+        MayProcessDuringDialog.push_back(Timer->MayProcess());
+        if (InputAnswer)
+            value = InputText;
+        return InputAnswer;
+    }
     bool OpenFileDialog(const std::string& filter, std::string& fileName) override {
         EXPECT_EQ(filter, "しずくリプレイデータ(*.rrp)|*.rrp|すべてのファイル(*.*)|*.*");
         MayProcessDuringDialog.push_back(Timer->MayProcess());
@@ -127,6 +139,33 @@ struct TRecordingAbout : TAboutDialog {
     TPowerTimer* Timer = nullptr;
     std::vector<bool> MayProcessWhileOpen;
     void ShowModal() override { MayProcessWhileOpen.push_back(Timer->MayProcess()); }
+};
+
+// Answers every ranking request with one fixed reply, and counts them.
+struct TScriptedServer {
+    std::string Reply;
+    bool Reachable = true;
+    int Requests = 0;
+    std::string LastUrl;
+
+    struct TClient : THttpRequester {
+        TScriptedServer* Server;
+        explicit TClient(TScriptedServer* server) : Server(server) {}
+        bool Get(const std::string& url, std::string& body) override {
+            ++Server->Requests;
+            Server->LastUrl = url;
+            body = Server->Reply;
+            return Server->Reachable;
+        }
+        bool Post(const std::string& url, const THttpFields&, std::string& body) override {
+            return Get(url, body);
+        }
+    };
+    auto Factory() {
+        return [this](const std::atomic<bool>&) -> std::unique_ptr<THttpRequester> {
+            return std::make_unique<TClient>(this);
+        };
+    }
 };
 
 struct TManualClock : TClock {
@@ -343,7 +382,9 @@ TEST_F(ShellTest, MenuHoldsOnlyWorkingCommandsAndQuitIsCtrlQ) {
     EXPECT_EQ(Form->N1->ShortCut, "Ctrl+Q");
     EXPECT_TRUE(Form->File1->Visible);
     EXPECT_TRUE(Form->N1->Visible);
-    EXPECT_FALSE(Form->ool1->Visible);
+    EXPECT_TRUE(Form->ool1->Visible);
+    EXPECT_FALSE(Form->F1->Visible);
+    EXPECT_FALSE(Form->N2->Visible);
     EXPECT_TRUE(Form->Help1->Visible);
     EXPECT_TRUE(Form->A1->Visible);
     Form->N1->OnClick();
@@ -359,4 +400,114 @@ TEST_F(ShellTest, AboutBoxStopsTheGameWhileOpenAndRestoresWhatWasThere) {
         EXPECT_EQ(About.MayProcessWhileOpen, std::vector<bool>{false});
         EXPECT_EQ(Form->PowerTimer1->MayProcess(), mayProcess);
     }
+}
+
+class MenuCommandTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        Form->RankingClients = Server.Factory();
+        Data.Id = 42;
+        Data.Name = "しずく";
+        Data.SetBestTime(12345);
+        Data.Success = false;
+        Form->ApplyMenuStates();
+        Form->PowerTimer1->SetMayRender(true);
+        Form->PowerTimer1->SetMayProcess(true);
+    }
+    TScriptedServer Server;
+};
+
+TEST_F(MenuCommandTest, StartUpStatesFollowRegistrationAndId) {
+    struct TCase {
+        bool Success;
+        int32_t Id;
+        bool RegisterEnabled;
+        bool RenameEnabled;
+    };
+    for (const TCase& c : {TCase{true, -1, false, false}, TCase{false, -1, true, false},
+                           TCase{true, 7, false, true}, TCase{false, 7, true, true}}) {
+        Data.Success = c.Success;
+        Data.Id = c.Id;
+        Form->ApplyMenuStates();
+        EXPECT_EQ(Form->T1->Enabled, c.RegisterEnabled);
+        EXPECT_EQ(Form->Rename1->Enabled, c.RenameEnabled);
+    }
+}
+
+TEST_F(MenuCommandTest, RegistrationReportsTheRankAndDisablesItself) {
+    Server.Reply = "OK\n3";
+    Form->T1->OnClick();
+    EXPECT_EQ(Server.Requests, 1);
+    EXPECT_EQ(Modal.Messages, std::vector<std::string>{"あなたは現在、世界で3番目のしずく名人です。"});
+    EXPECT_EQ(Modal.MayProcessDuringDialog, std::vector<bool>{false});
+    EXPECT_TRUE(Data.Success);
+    EXPECT_FALSE(Form->T1->Enabled);
+    EXPECT_TRUE(Form->PowerTimer1->MayProcess());
+    EXPECT_TRUE(Form->PowerTimer1->MayRender());
+}
+
+TEST_F(MenuCommandTest, FailedRegistrationLeavesEverythingAsItWas) {
+    for (bool reachable : {false, true}) {
+        SCOPED_TRACE(reachable);
+        Modal.Messages.clear();
+        Server.Reachable = reachable;
+        Server.Reply = "NG";
+        Form->T1->OnClick();
+        EXPECT_EQ(Modal.Messages, std::vector<std::string>{"登録できませんでした。"});
+        EXPECT_FALSE(Data.Success);
+        EXPECT_TRUE(Form->T1->Enabled);
+    }
+}
+
+TEST_F(MenuCommandTest, TamperedSettingsSendNothing) {
+    Data.BestTime = 99999; // edited by hand: the code no longer matches
+    Form->T1->OnClick();
+    Form->Rename1->OnClick();
+    EXPECT_EQ(Server.Requests, 0);
+    const std::string refusal = "ベストタイムまたはIDが不正に書き換えられているので、送信を中止しました。";
+    EXPECT_EQ(Modal.Messages, (std::vector<std::string>{refusal, refusal}));
+    EXPECT_TRUE(Modal.InputPrefills.empty());
+    EXPECT_TRUE(Form->PowerTimer1->MayProcess());
+}
+
+TEST_F(MenuCommandTest, CancelledRenameSendsNothingAndKeepsTheName) {
+    Modal.InputAnswer = false;
+    Form->Rename1->OnClick();
+    EXPECT_EQ(Modal.InputPrefills, std::vector<std::string>{"しずく"});
+    EXPECT_EQ(Server.Requests, 0);
+    EXPECT_EQ(Data.Name, "しずく");
+    EXPECT_TRUE(Modal.Messages.empty());
+    EXPECT_TRUE(Form->PowerTimer1->MayProcess());
+}
+
+TEST_F(MenuCommandTest, RenameKeepsSixteenCharactersAndTheNameEvenWhenSendingFails) {
+    Modal.InputAnswer = true;
+    Modal.InputText = "あいうえおかきくけこさしすせそたちつてと"; // 20 characters
+    const std::string sixteen = "あいうえおかきくけこさしすせそた";
+    Server.Reply = "OK\n8";
+    Form->Rename1->OnClick();
+    EXPECT_EQ(Data.Name, sixteen);
+    EXPECT_EQ(Modal.Messages, std::vector<std::string>{"名前を「" + sixteen + "」に変更しました"});
+    EXPECT_TRUE(Data.Success);
+    EXPECT_FALSE(Form->T1->Enabled);
+
+    Modal.Messages.clear();
+    Modal.InputText = "新しい名前";
+    Server.Reachable = false;
+    Form->Rename1->OnClick();
+    EXPECT_EQ(Data.Name, "新しい名前");
+    EXPECT_EQ(Modal.Messages, std::vector<std::string>{"名前の変更に失敗しました。"});
+}
+
+TEST_F(MenuCommandTest, FullScreenOnlyChangesTheStoredChoice) {
+    EXPECT_FALSE(Form->F1->Visible);
+    Form->F1->OnClick();
+    EXPECT_TRUE(Data.FullScreen);
+    EXPECT_TRUE(Form->F1->Checked);
+    EXPECT_EQ(Modal.Messages, std::vector<std::string>{"この設定は次回起動時に有効です。"});
+    Form->F1->OnClick();
+    EXPECT_FALSE(Data.FullScreen);
+    EXPECT_TRUE(Form->PowerTimer1->MayProcess());
+    EXPECT_TRUE(Form->PowerTimer1->MayRender());
 }

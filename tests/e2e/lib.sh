@@ -11,6 +11,10 @@ e2e_setup() {
     E2E_GAME="$E2E_DIR/shizuku"
     E2E_INI="$E2E_DIR/shizuku.ini"
     trap e2e_cleanup EXIT
+    # In the sanitizer build, the X, GL and desktop-bus libraries that SDL loads and unloads
+    # again leave allocations behind that no suppression can name (their module is gone by the
+    # time the report is made). Leaks in the game's own code are the unit tests' to find.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 }
 
 e2e_start_x() {

@@ -125,8 +125,8 @@ public:
 
     // Adds this live step's mouse state to the recording.
     void RecordStep();
-    // Writes the recording to the file. Returns true when it FAILED: a played-back game, or a
-    // file that could not be written.
+    // Writes the recording to the file. Returns whether that failed: a played-back game is not
+    // saved again, and a file that could not be written completely is a failure too.
     bool SaveReplay(const std::string& FileName);
     // Loads a replay file and starts its playback (see the constructor).
     void LoadReplay(const std::string& FileName);

@@ -33,19 +33,20 @@ kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the game ended before the menu was p
 clock_shows && e2e_fail "the title already shows something bright where the game's clock goes"
 
 # The cup stands with the middle of its bottom at (200, 296), drawn 40 pixels higher: press on
-# its body, carry it across the tatami to the leak at x 506 and put it down there. Each move gets
-# a moment of its own, since the game looks at the mouse once per step.
+# its body, carry it across the tatami to the leak at x 506 and put it down there. The game looks
+# at the mouse once per step, so each event gets a generous moment of its own: on a busy machine
+# a press and a move that fall into one step would take nothing.
 point 200 240
-sleep 0.2
+sleep 0.3
 xdotool mousedown 1
-sleep 0.2
+sleep 0.3
 for x in 260 340 420 506; do
     point "$x" 420
-    sleep 0.1
+    sleep 0.15
 done
-sleep 0.1
+sleep 0.3
 xdotool mouseup 1
-sleep 0.2
+sleep 0.3
 [ -n "${E2E_SHOT:-}" ] && import -window root "$E2E_SHOT"
 
 # A drop falls every two seconds or so; then the label blinks for half a second.
@@ -55,7 +56,7 @@ for i in $(seq 1 40); do
     if clock_shows; then started=yes; break; fi
     sleep 0.2
 done
-[ -n "$started" ] || e2e_fail "no game scene within 8 s of putting the cup under the leak"
+[ -n "$started" ] || e2e_fail "no game scene within 8 s of putting the cup under the leak (brightness $(brightness 474 140) where the clock goes)"
 
 xdotool key --window "$win" ctrl+q
 e2e_wait_exit || e2e_fail "the game did not end after Ctrl+Q"

@@ -60,11 +60,12 @@ struct TStillClock : TClock {
 
 class TitleShellTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { MakeShell(std::make_unique<TGameSceneFactory>()); }
+    void MakeShell(std::unique_ptr<TGameSceneFactory> factory) {
+        Form.reset();
         TShellServices services;
         services.Clock = &Clock;
         services.Modal = &Modal;
-        auto factory = std::make_unique<TGameSceneFactory>();
         TGameSceneFactory* scenes = factory.get();
         Form = std::make_unique<TForm1>(std::move(factory), services);
         Modal.Timer = Form->PowerTimer1.get();
@@ -174,8 +175,12 @@ TEST_F(TitleShellTest, CancelledReplayChoiceLetsTheMenuBePlayedAgain) {
     EXPECT_FALSE(Form->PowerTimer1->MayProcess());
 }
 
-TEST_F(TitleShellTest, EntryWithoutAScreenYetLeadsBackToAFreshTitle) {
-    // The online ranking has no screen in this game yet.
+TEST_F(TitleShellTest, EntryWhoseScreenCannotBeMadeLeadsBackToAFreshTitle) {
+    // A game without its ranking screen: the entry must not leave the window empty.
+    struct TNoRanking : TGameSceneFactory {
+        std::unique_ptr<TGameScene> CreateRanking() override { return nullptr; }
+    };
+    MakeShell(std::make_unique<TNoRanking>());
     PutUnderTheLeak(TitleRanking);
     ASSERT_TRUE(TickUntil([this] { return Title()->Phase == TTitleScene::phLeaving; }, 600));
     for (int32_t n = 1; n < TTitleScene::LeavingSteps; ++n)

@@ -1,4 +1,5 @@
 // しずく屋敷: program entry.
+#include <iostream>
 #include <memory>
 
 #include "app/Form1.h"
@@ -49,9 +50,10 @@ int main() {
         if (form.FormCreate()) {
             // Without its picture the box still shows the version on a plain panel.
             auto about = GlobalData->ImageMap.find("about");
-            if (about != GlobalData->ImageMap.end() && about->second)
-                aboutBox.SetPicture(TexturePixels(*about->second), about->second->TextureWidth(),
-                                    about->second->TextureHeight());
+            if (about == GlobalData->ImageMap.end() || !about->second ||
+                !aboutBox.SetPicture(TexturePixels(*about->second), about->second->TextureWidth(),
+                                     about->second->TextureHeight()))
+                std::cerr << ApplicationTitle << ": the archive has no usable \"about\" picture" << std::endl;
             window.Run(idlePass);
         } else {
             exitCode = 1;

@@ -1,35 +1,18 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <utility>
 
+#include "platform/IdleHook.h"
 #include "platform/ModalServices.h"
 
 // The two small windows of the game that are more than a message box. Like the message boxes,
-// each runs a nested loop while it is open that keeps calling the idle pass (SetIdleHandler),
-// so the frame timer goes on; whoever opens one switches the timer's processing off first.
+// each runs a nested loop while it is open that keeps calling the idle pass (TIdleHook), so the
+// frame timer goes on; whoever opens one switches the timer's processing off first.
 // The real ones are drawn with Dear ImGui inside the game window; tests may put in doubles.
-class TGameDialog {
-public:
-    virtual ~TGameDialog() = default;
-
-    // Called on every pass of the dialog's nested loop.
-    void SetIdleHandler(std::function<void()> idle) { Idle = std::move(idle); }
-
-protected:
-    void RunIdle() {
-        if (Idle)
-            Idle();
-    }
-
-private:
-    std::function<void()> Idle;
-};
 
 // "確認": announces a new best time beside the previous one and asks whether to register it
 // with the online ranking.
-class TNetRankDialog : public TGameDialog {
+class TNetRankDialog : public TIdleHook {
 public:
     // Times in steps of 1/60 s. A best time of 0 (or below) means there was none before.
     virtual void SetTimes(uint32_t current, int32_t best) = 0;
@@ -39,7 +22,7 @@ public:
 };
 
 // "バージョン情報": the version picture; a click on it or its close button closes it.
-class TAboutDialog : public TGameDialog {
+class TAboutDialog : public TIdleHook {
 public:
     virtual void ShowModal() = 0;
 };

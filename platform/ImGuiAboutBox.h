@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "platform/GameDialogs.h"
@@ -10,7 +9,6 @@
 class TMainWindow;
 class TPowerDraw;
 class TPowerTexture;
-class TVTDb;
 
 // The version window drawn by the main window's overlay, centred over the game picture: the
 // caption "バージョン情報" over a 360 × 130 picture that fills it, with "Version 1.00" in white
@@ -25,13 +23,10 @@ public:
     TImGuiAboutBox(TMainWindow* window, TPowerDraw* device);
     ~TImGuiAboutBox() override;
 
-    // Takes the picture from record `key` of the archive: a pattern image whose first pattern
-    // is the picture (drawn stretched to the client area if it is not 360 × 130). On failure the
-    // box keeps no picture, says so on standard error and returns the archive's or the format's
-    // code; 0 on success.
-    int32_t LoadPicture(const TVTDb& archive, const std::string& key = "about");
-    // Takes a picture the caller already has: width × height pixels $AARRGGBB, row by row. False
-    // (and no picture) for a size that does not match the pixels or without a device.
+    // Takes the picture (the archive's "about", which the shell has loaded with the others):
+    // width × height pixels $AARRGGBB, row by row, drawn stretched to the client area if it is
+    // not 360 × 130. False (and no picture) for a size that does not match the pixels or without
+    // a device.
     bool SetPicture(const std::vector<uint32_t>& argbPixels, int32_t width, int32_t height);
     bool HasPicture() const { return Picture != nullptr; }
     // The picture's pixels as loaded ($AARRGGBB); none without a picture.

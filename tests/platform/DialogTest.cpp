@@ -272,96 +272,18 @@ TEST_F(DialogWindowTest, TheAboutBoxClosesOnAClickOnThePictureOrItsCloseButton) 
     }
 }
 
-// A picture of width × height with a pixel value that tells where it came from.
-std::vector<uint8_t> PictureBlock(int32_t textureWidth, int32_t textureHeight, int32_t patternWidth,
-                                  int32_t patternHeight, int32_t textureCount) {
-    std::vector<uint8_t> block;
-    auto put = [&block](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            block.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    put(0x58464741u); // "AGFX"
-    put(static_cast<uint32_t>(textureWidth));
-    put(static_cast<uint32_t>(textureHeight));
-    put(static_cast<uint32_t>(patternWidth));
-    put(static_cast<uint32_t>(patternHeight));
-    put(static_cast<uint32_t>(textureCount));
-    for (int32_t t = 0; t < textureCount; ++t)
-        for (int32_t y = 0; y < textureHeight; ++y)
-            for (int32_t x = 0; x < textureWidth; ++x)
-                put(0xFF000000u | static_cast<uint32_t>(t) << 16 | static_cast<uint32_t>(y) << 8 |
-                    static_cast<uint32_t>(x));
-    return block;
-}
-
-TEST(AboutPictureTest, ThePictureComesFromTheArchiveByName) {
-    const std::string file = ::testing::TempDir() + "about-picture-" + std::to_string(::getpid()) + ".vtd";
-    TVTDbWriter writer;
-    ASSERT_EQ(writer.AddRecord("about", VTDbKindImage, PictureBlock(36, 13, 0, 0, 1)), errNone);
-    // Patterns in a larger shared texture: the first pattern is the picture.
-    ASSERT_EQ(writer.AddRecord("padded", VTDbKindImage, PictureBlock(64, 32, 36, 13, 1)), errNone);
-    ASSERT_EQ(writer.AddRecord("sound", 0, std::vector<uint8_t>{1, 2, 3}), errNone);
-    std::vector<uint8_t> truncated = PictureBlock(36, 13, 0, 0, 1);
-    truncated.resize(truncated.size() - 4);
-    ASSERT_EQ(writer.AddRecord("truncated", VTDbKindImage, truncated), errNone);
-    std::vector<uint8_t> huge = PictureBlock(1, 1, 0, 0, 1);
-    huge[4] = huge[5] = huge[6] = 0xFF; // 16 million pixels wide, announced in a tiny block
-    ASSERT_EQ(writer.AddRecord("huge", VTDbKindImage, huge), errNone);
-    ASSERT_EQ(writer.SaveToFile(file), errNone);
-    TVTDb archive;
-    archive.FileName = file;
-    ASSERT_EQ(archive.Open(), errNone);
-
+TEST(AboutPictureTest, KeepsThePictureItIsGivenAndRefusesMismatchedSizes) {
     TPowerDraw device; // never ready: the picture is kept in memory only
-    struct TCase {
-        const char* Key;
-        int32_t Expected;
-    };
-    const TCase cases[] = {
-        {"about", errNone},        {"ABOUT", errNone},
-        {"padded", errNone},       {"missing", errRecordNotFound},
-        {"sound", errNotAGFImage}, {"truncated", errInvalidData},
-        {"huge", errInvalidData},
-    };
-    for (const auto& c : cases) {
-        TImGuiAboutBox about(nullptr, &device);
-        ::testing::internal::CaptureStderr();
-        EXPECT_EQ(about.LoadPicture(archive, c.Key), c.Expected) << c.Key;
-        const std::string note = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(about.HasPicture(), c.Expected == errNone) << c.Key;
-        if (c.Expected != errNone) {
-            // The player sees a plain panel; whoever starts the game from a terminal learns why.
-            EXPECT_NE(note.find(c.Key), std::string::npos) << note;
-            continue;
-        }
-        EXPECT_TRUE(note.empty()) << note;
-        const TPowerTexture* picture = about.PictureTexture();
-        ASSERT_NE(picture, nullptr);
-        EXPECT_EQ(picture->Width(), 36);
-        EXPECT_EQ(picture->Height(), 13);
-        EXPECT_EQ(picture->Pixel(0, 0), 0xFF000000u);
-        EXPECT_EQ(picture->Pixel(35, 12), 0xFF000C23u) << c.Key;
-    }
-    // A picture the caller already has; sizes that do not match its pixels are refused.
-    {
-        TImGuiAboutBox about(nullptr, &device);
-        const std::vector<uint32_t> pixels(360 * 130, 0xFF102030u);
-        EXPECT_TRUE(about.SetPicture(pixels, 360, 130));
-        ASSERT_TRUE(about.HasPicture());
-        EXPECT_EQ(about.PictureTexture()->Pixel(359, 129), 0xFF102030u);
-        EXPECT_FALSE(about.SetPicture(pixels, 360, 131));
-        EXPECT_FALSE(about.HasPicture());
-        EXPECT_FALSE(about.SetPicture(pixels, 0, 0));
-        EXPECT_FALSE(TImGuiAboutBox(nullptr, nullptr).SetPicture(pixels, 360, 130));
-    }
-    // A failed load drops a picture loaded before.
     TImGuiAboutBox about(nullptr, &device);
-    ASSERT_EQ(about.LoadPicture(archive, "about"), errNone);
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(about.LoadPicture(archive, "missing"), errRecordNotFound);
-    ::testing::internal::GetCapturedStderr();
+    const std::vector<uint32_t> pixels(360 * 130, 0xFF102030u);
+    EXPECT_TRUE(about.SetPicture(pixels, 360, 130));
+    ASSERT_TRUE(about.HasPicture());
+    EXPECT_EQ(about.PictureTexture()->Width(), 360);
+    EXPECT_EQ(about.PictureTexture()->Pixel(359, 129), 0xFF102030u);
+    EXPECT_FALSE(about.SetPicture(pixels, 360, 131));
     EXPECT_FALSE(about.HasPicture());
-    std::remove(file.c_str());
+    EXPECT_FALSE(about.SetPicture(pixels, 0, 0));
+    EXPECT_FALSE(TImGuiAboutBox(nullptr, nullptr).SetPicture(pixels, 360, 130));
 }
 
 TEST_F(DialogWindowTest, TheDialogFontsHoldEveryCharacterTheDialogsDraw) {

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libvorbis-dev
   libimgui-dev libstb-dev
   libcurl4-openssl-dev libsqlite3-dev zlib1g-dev libcrypt-dev libssl-dev
   libfontconfig-dev libfreetype-dev libpng-dev

@@ -81,3 +81,28 @@ e2e_answer_box() {
         sleep 0.2
     done
 }
+
+# e2e_launch_game: starts the game on the private X server (stderr in $E2E_DIR/stderr.txt) and
+# leaves its pid in E2E_PID. On a busy machine SDL has now and then failed to reach a server that
+# had just answered xdpyinfo, and then fell back to no display at all; that is the test machine,
+# not the game, so such a start is tried once more on a fresh server.
+e2e_launch_game() {
+    local attempt i
+    for attempt in 1 2; do
+        "$E2E_GAME" "$@" 2>"$E2E_DIR/stderr.txt" &
+        E2E_PID=$!
+        for i in $(seq 1 30); do
+            kill -0 "$E2E_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        if kill -0 "$E2E_PID" 2>/dev/null || ! grep -q "no display available" "$E2E_DIR/stderr.txt"; then
+            return 0
+        fi
+        wait "$E2E_PID" 2>/dev/null
+        E2E_PID=""
+        echo "note: the game found no display on $DISPLAY; starting a fresh X server" >&2
+        kill "$E2E_XVFB" 2>/dev/null
+        wait "$E2E_XVFB" 2>/dev/null
+        e2e_start_x
+    done
+}

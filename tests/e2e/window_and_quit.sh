@@ -8,8 +8,7 @@ e2e_start_x
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 
-"$E2E_GAME" 2>"$E2E_DIR/stderr.txt" &
-E2E_PID=$!
+e2e_launch_game
 
 win=$(e2e_wait_window "しずく屋敷") || { cat "$E2E_DIR/stderr.txt" >&2; e2e_fail "no window titled しずく屋敷"; }
 eval "$(xdotool getwindowgeometry --shell "$win")"

@@ -33,12 +33,6 @@ const char* const ApplicationTitle = "しずく屋敷";
 
 namespace {
 
-// Title results as the shell reads them.
-constexpr int32_t TitleStartGame = 0;
-constexpr int32_t TitleRanking = 1;
-constexpr int32_t TitleReplay = 2;
-constexpr int32_t TitleQuit = 3;
-
 // Opaque, very dark brown ($AABBGGRR).
 constexpr uint32_t ClearColor = 0xFF011030;
 

@@ -10,6 +10,12 @@ constexpr int32_t SceneIdTitle = 5;
 constexpr int32_t SceneIdMainGame = 6;
 constexpr int32_t SceneIdRanking = 8;
 
+// The title's results, as the shell reads them; any other value gets a fresh title.
+constexpr int32_t TitleStartGame = 0;
+constexpr int32_t TitleRanking = 1;
+constexpr int32_t TitleReplay = 2;
+constexpr int32_t TitleQuit = 3;
+
 // One screen of the game. The shell owns the current scene and hands it the frame timer's
 // ticks through Process and Render. A scene never frees itself and never makes its successor:
 // inside DoProcess it sets Result (when the shell reads it) and then Finished, and the shell

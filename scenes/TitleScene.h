@@ -13,12 +13,6 @@ class TRainFactory;
 class TRainObject;
 class TRainRoom;
 
-// Title results, as the shell reads them.
-constexpr int32_t TitleStartGame = 0;
-constexpr int32_t TitleRanking = 1;
-constexpr int32_t TitleReplay = 2;
-constexpr int32_t TitleQuit = 3;
-
 // The first screen, and the one the game comes back to. Its menu is played rather than clicked:
 // the four entries are containers standing in a small room under one leak that never moves, each
 // with its label beside it, and the first drop that falls into one of them chooses its entry.

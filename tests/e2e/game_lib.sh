@@ -196,9 +196,15 @@ e2e_server_resume() {
     e2e_fail "ranking-server does not listen on $E2E_HOST"
 }
 
+# Stops the server without ending it: it keeps its address, so that no other run can take it,
+# but answers nothing, and every request to it has to give up by itself.
+e2e_server_freeze() { kill -STOP "$E2E_SERVER"; }
+
 e2e_server_stop() {
     [ -n "${E2E_SERVER:-}" ] || return 0
     kill "$E2E_SERVER" 2>/dev/null
+    # A frozen server sees the request to end only when it runs again.
+    kill -CONT "$E2E_SERVER" 2>/dev/null
     wait "$E2E_SERVER" 2>/dev/null
     E2E_SERVER=""
 }

@@ -4,9 +4,10 @@
 # is not registered yet. On the title the empty can opens the ranking: its pages are turned by 50
 # and by 10 down to the end and back, the own page is asked for, the best time is sent (the own
 # entry comes up in red) and the scene is left. The about box opens from the help menu. Then,
-# with the server stopped, the registration and the change of name answer with their failure
-# messages, and the ranking gives up after 900 steps with its failure text and stays usable.
-# With the server back, the name is changed through the menu.
+# with the server stopped (frozen: connected but never answering), the registration and the
+# change of name answer with their failure messages, and the ranking gives up after 900 steps
+# with its failure text and stays usable. With the server back, the name is changed through the
+# menu.
 #
 #   ranking_run.sh GAME BUILD [RANKING_HOST]
 #
@@ -22,10 +23,10 @@ trap e2e_game_cleanup EXIT
 build=$2
 e2e_server_start "$build" "${3:-127.0.0.1:8620}"
 
-# ---- the ranking: 300 players, then the player of this run -------------------------------------
+# ---- the ranking: 305 players, then the player of this run -------------------------------------
 names=("しずく" "雨森" "梅雨前線" "Carol" "たらい名人" "傘屋" "ずぶ濡れ太郎" "Rain Man" "押し入れ" "鍋島"
     "ぽつぽつ" "ざあざあ" "Kenji" "水たまり" "ちゃぶ台" "雨宿り" "しとしと" "てるてる坊主" "Mika" "屋根裏")
-for i in $(seq 1 300); do
+for i in $(seq 1 305); do
     other=$(rankctl newid) || e2e_fail "rankctl newid failed"
     rankctl send "$other" "${names[$((i % ${#names[@]}))]}" $((3000 + i * 97 % 20000)) >/dev/null ||
         e2e_fail "rankctl send failed"
@@ -89,6 +90,17 @@ red_lines() {
     done
     echo "${lines# }"
 }
+# The number of lines of the page (the veiled room under them is never that bright).
+text_lines() {
+    grab
+    local i n count=0
+    for i in 0 1 2 3 4 5 6 7 8 9; do
+        n=$(convert "$E2E_DIR/screen.png" -crop 440x18+$((X + 100))+$((Y + BAR + 96 + 30 * i)) +repage \
+            -fx 'r>0.85 && g>0.85 && b>0.85' -format '%[fx:round(mean*w*h)]' info: 2>/dev/null)
+        [ "${n:-0}" -gt 50 ] && count=$((count + 1))
+    done
+    echo "$count"
+}
 # The failure texts stand in the middle of the room, where a page has no text at all.
 failure_text_shown() {
     above "$(convert "$E2E_DIR/screen.png" -crop 260x20+$((X + 185))+$((Y + BAR + 224)) +repage \
@@ -107,6 +119,7 @@ open_ranking
 # The top page: nothing above it, the own entry not on it, the send button offered.
 expect_buttons "--eeeee" "the top page"
 [ -z "$(red_lines)" ] || e2e_fail "a red line on the top page, which does not hold the player"
+[ "$(text_lines)" -eq 10 ] || e2e_fail "the top page has $(text_lines) lines"
 keep_page top
 press_button 4
 expect_buttons "eeeeeee" "50 places down"
@@ -120,13 +133,14 @@ press_button 1
 expect_buttons "eeeeeee" "10 places up"
 keep_page back51
 same_page page51 back51 || e2e_fail "10 places up does not come back to the page 10 places down came from"
-# Down by 50 to the last page (301 players), where nothing lies below.
+# Down by 50 to the last page, with the last five of the 305 players and nothing below.
 for i in $(seq 1 8); do
     press_button 4
     expect_buttons "eee??ee" "50 places down"
     buttons_are "eee--ee" && break
 done
 buttons_are "eee--ee" || e2e_fail "no last page after paging down by 50: buttons $BUTTONS"
+[ "$(text_lines)" -eq 5 ] || e2e_fail "the last page has $(text_lines) lines, expected 5"
 # The player has no entry yet: the own page is the top page.
 press_button 2
 expect_buttons "--eeeee" "the own page before sending"
@@ -158,21 +172,27 @@ no_modal() { ! modal_open; }
 wait_until 5 no_modal || e2e_fail "the about box did not close with a click on its picture"
 
 # ---- the server stopped --------------------------------------------------------------------------
-e2e_server_stop
-e2e_server_listening && e2e_fail "the ranking server still answers after being stopped"
-# The registration: a message, not a frozen window.
+# Frozen rather than ended, so that it keeps the address: the game's requests get connected and
+# then no answer, and each has to give up by itself (within the client's 15 s) without the window
+# hanging for good.
+e2e_server_freeze
+# The registration: a message after the time-out.
+since=$(date +%s)
 menu_command "$MENU_OPTIONS" 0
-wait_until 20 modal_open || e2e_fail "no message after the registration command without a server"
+wait_until 30 modal_open || e2e_fail "no message within 30 s of the registration command without a server"
+registration_gave_up=$(($(date +%s) - since))
 slow_key Return
 wait_until 5 no_modal || e2e_fail "the registration's message did not close"
-# The change of name: the box, then a message.
+# The change of name: the box, then a message after the time-out.
 menu_command "$MENU_OPTIONS" 1
 wait_until 5 modal_open || e2e_fail "no name box from the change-of-name command"
 sleep 0.3
 slow_type "雨宿り"
+since=$(date +%s)
 slow_key Return
 sleep 0.5
-wait_until 20 modal_open || e2e_fail "no message after changing the name without a server"
+wait_until 30 modal_open || e2e_fail "no message within 30 s of changing the name without a server"
+rename_gave_up=$(($(date +%s) - since))
 slow_key Return
 wait_until 5 no_modal || e2e_fail "the change of name's message did not close"
 on_title || e2e_fail "the title is gone after the failed commands"
@@ -187,13 +207,17 @@ failed_page() { buttons_are "eee--e-" && failure_text_shown; }
 wait_until 40 failed_page || e2e_fail "no failure text and buttons within 40 s without a server: buttons $BUTTONS"
 waited=$(($(date +%s) - asked))
 [ "$waited" -ge 13 ] || e2e_fail "the ranking gave up after $waited s, before 900 steps"
-# Still usable: another page is asked for, and the back button leaves at once.
+# Still usable: another page is asked for, and the back button leaves at once, although that
+# request is still waiting for the server.
 press_button 1
 expect_buttons "-----e-" "asking again"
+since=$(date +%s)
 press_button 5
-wait_until 10 on_title || e2e_fail "no title after leaving the waiting ranking"
+wait_until 10 on_title || e2e_fail "no title within 10 s of leaving the waiting ranking"
+left_after=$(($(date +%s) - since))
 
 # ---- the server back: the change of name ---------------------------------------------------------
+e2e_server_stop
 e2e_server_resume
 menu_command "$MENU_OPTIONS" 1
 wait_until 5 modal_open || e2e_fail "no name box from the change-of-name command"
@@ -218,4 +242,6 @@ setting() { sed -n "s/^$1=//Ip" "$E2E_INI" | tr -d '\r'; }
 [ "$(setting id)" = "$id" ] || e2e_fail "id $(setting id) in the settings, expected $id"
 [ "$(setting besttime)" = "$best" ] || e2e_fail "best time $(setting besttime) in the settings"
 [ "$(setting success)" = 1 ] || e2e_fail "the registration is not marked done: $(cat "$E2E_INI")"
-echo "ok: paged, sent ($entry), renamed to $newname; without a server the ranking gave up after $waited s"
+echo "ok: paged, sent ($entry), renamed to $newname; with the server frozen the registration gave up after" \
+    "$registration_gave_up s, the change of name after $rename_gave_up s, the ranking after $waited s, and" \
+    "leaving it took $left_after s"

@@ -26,7 +26,7 @@ e2e_start_x
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 e2e_game_start
-player="雨森しずく"
+player="Amagumo"
 
 # ---- the title: the cup under the leak starts a game --------------------------------------------
 wait_until 10 on_title || e2e_fail "no title scene"

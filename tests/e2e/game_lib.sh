@@ -46,14 +46,13 @@ slow_key() {
     sleep 0.12
     xdotool keyup "$1"
 }
-# Text through the input method path (SDL text input). xdotool types a character outside the
-# keyboard map by remapping a spare key for it and restores the map when it ends, which can come
-# before the game has read the last of those characters: so the text ends with a space, which
-# needs no remapping, and that space is taken back.
+# Text through SDL's text input, ASCII only: xdotool types a character outside the keyboard map
+# by binding it to a spare key for that one keystroke, and whether the game reads the binding
+# before it is taken back is a race it loses now and then. Japanese names come from the ranking
+# filled by rankctl and from the text the game puts into its boxes.
 slow_type() {
-    xdotool type --delay 150 "$1 "
-    sleep 0.2
-    slow_key BackSpace
+    ! printf '%s' "$1" | LC_ALL=C grep -q '[^ -~]' || e2e_fail "slow_type types ASCII only: $1"
+    xdotool type --delay 100 "$1"
 }
 
 # drag X1 Y1 X2 Y2: takes what is at (X1, Y1) of the picture and puts it down at (X2, Y2).

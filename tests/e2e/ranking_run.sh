@@ -25,7 +25,7 @@ e2e_server_start "$build" "${3:-127.0.0.1:8620}"
 
 # ---- the ranking: 305 players, then the player of this run -------------------------------------
 names=("しずく" "雨森" "梅雨前線" "Carol" "たらい名人" "傘屋" "ずぶ濡れ太郎" "Rain Man" "押し入れ" "鍋島"
-    "ぽつぽつ" "ざあざあ" "Kenji" "水たまり" "ちゃぶ台" "雨宿り" "しとしと" "てるてる坊主" "Mika" "屋根裏")
+    "ぽつぽつ" "ざあざあ" "Kenji" "水たまり" "ちゃぶ台" "雨宿り" "しとしと" "てるてる坊主" "Mika" "軒下のカエル")
 for i in $(seq 1 305); do
     other=$(rankctl newid) || e2e_fail "rankctl newid failed"
     rankctl send "$other" "${names[$((i % ${#names[@]}))]}" $((3000 + i * 97 % 20000)) >/dev/null ||
@@ -183,11 +183,11 @@ wait_until 30 modal_open || e2e_fail "no message within 30 s of the registration
 registration_gave_up=$(($(date +%s) - since))
 slow_key Return
 wait_until 5 no_modal || e2e_fail "the registration's message did not close"
-# The change of name: the box, then a message after the time-out.
+# The change of name: the box (the name as it is taken as it is), then a message after the
+# time-out.
 menu_command "$MENU_OPTIONS" 1
 wait_until 5 modal_open || e2e_fail "no name box from the change-of-name command"
 sleep 0.3
-slow_type "雨宿り"
 since=$(date +%s)
 slow_key Return
 sleep 0.5
@@ -222,8 +222,10 @@ e2e_server_resume
 menu_command "$MENU_OPTIONS" 1
 wait_until 5 modal_open || e2e_fail "no name box from the change-of-name command"
 sleep 0.3
-newname="軒下のカエル"
-slow_type "$newname"
+# The box holds the present name, selected: End keeps it, and the typed text goes after it.
+slow_key End
+slow_type "2"
+newname="${player}2"
 slow_key Return
 renamed() { rankctl around "$id" | grep "id $id\$" | grep -q "$newname"; }
 wait_until 20 renamed || e2e_fail "the server did not get the new name: $(rankctl around "$id" | grep "id $id\$")"

@@ -2,8 +2,8 @@
 # The online ranking through the real window, against a ranking server of the run's own that
 # rankctl has filled with a few hundred players. The player has a ranking id and a best time that
 # is not registered yet. On the title the empty can opens the ranking: its pages are turned by 50
-# and by 10 down to the end and back, the own page is asked for, the best time is sent (the own
-# entry comes up in red) and the scene is left. The about box opens from the help menu. Then,
+# and by 10 either way and by 50 down to the last page, the own page is asked for, the best time
+# is sent (the own entry comes up in red) and the scene is left. The about box opens from the help menu. Then,
 # with the server stopped (frozen: connected but never answering), the registration and the
 # change of name answer with their failure messages, and the ranking gives up after 900 steps
 # with its failure text and stays usable. With the server back, the name is changed through the
@@ -80,6 +80,18 @@ same_page() {
     d=$(compare -metric AE -fuzz 10% "$E2E_DIR/$1.png" "$E2E_DIR/$2.png" null: 2>&1)
     [ "${d%% *}" -le 40 ] 2>/dev/null
 }
+page_left() {
+    keep_page now
+    ! same_page "$1" now
+}
+# turn_page BUTTON FROM TO PATTERN WHAT: presses BUTTON on the page kept as FROM, waits for
+# another page with the buttons as PATTERN and keeps it as TO.
+turn_page() {
+    press_button "$1"
+    wait_until 10 page_left "$2" || e2e_fail "$5: the page did not change"
+    expect_buttons "$4" "$5"
+    keep_page "$3"
+}
 red_lines() {
     grab
     local i n lines=""
@@ -121,30 +133,23 @@ expect_buttons "--eeeee" "the top page"
 [ -z "$(red_lines)" ] || e2e_fail "a red line on the top page, which does not hold the player"
 [ "$(text_lines)" -eq 10 ] || e2e_fail "the top page has $(text_lines) lines"
 keep_page top
-press_button 4
-expect_buttons "eeeeeee" "50 places down"
-keep_page page51
-same_page top page51 && e2e_fail "50 places down shows the top page again"
-press_button 3
-expect_buttons "eeeeeee" "10 places down"
-keep_page page61
-same_page page51 page61 && e2e_fail "10 places down shows the same page"
-press_button 1
-expect_buttons "eeeeeee" "10 places up"
-keep_page back51
+turn_page 4 top page51 "eeeeeee" "50 places down"
+turn_page 3 page51 page61 "eeeeeee" "10 places down"
+turn_page 1 page61 back51 "eeeeeee" "10 places up"
 same_page page51 back51 || e2e_fail "10 places up does not come back to the page 10 places down came from"
+turn_page 0 back51 page1 "--eeeee" "50 places up"
+same_page top page1 || e2e_fail "50 places up from place 51 is not the top page"
 # Down by 50 to the last page, with the last five of the 305 players and nothing below.
+last=page1
 for i in $(seq 1 8); do
-    press_button 4
-    expect_buttons "eee??ee" "50 places down"
+    turn_page 4 "$last" "down$i" "eee??ee" "50 places down"
+    last="down$i"
     buttons_are "eee--ee" && break
 done
 buttons_are "eee--ee" || e2e_fail "no last page after paging down by 50: buttons $BUTTONS"
 [ "$(text_lines)" -eq 5 ] || e2e_fail "the last page has $(text_lines) lines, expected 5"
 # The player has no entry yet: the own page is the top page.
-press_button 2
-expect_buttons "--eeeee" "the own page before sending"
-keep_page own_before
+turn_page 2 "$last" own_before "--eeeee" "the own page before sending"
 same_page top own_before || e2e_fail "the own page of a player without an entry is not the top page"
 
 # ---- sending the best time -----------------------------------------------------------------------
@@ -183,7 +188,7 @@ wait_until 30 modal_open || e2e_fail "no message within 30 s of the registration
 registration_gave_up=$(($(date +%s) - since))
 slow_key Return
 wait_until 5 no_modal || e2e_fail "the registration's message did not close"
-# The change of name: the box (the name as it is taken as it is), then a message after the
+# The change of name: the box (its present name accepted unchanged), then a message after the
 # time-out.
 menu_command "$MENU_OPTIONS" 1
 wait_until 5 modal_open || e2e_fail "no name box from the change-of-name command"

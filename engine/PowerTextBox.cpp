@@ -69,6 +69,16 @@ std::vector<char32_t> DecodeUtf8(const std::string& Text) {
     return codes;
 }
 
+// The smallest power of two that is at least 16 and larger than Size.
+int32_t TextureSide(int32_t Size) {
+    int32_t side = 16;
+    while (side <= Size && side < (1 << 30))
+        side *= 2;
+    return side;
+}
+
+} // namespace
+
 std::string EncodeUtf8(char32_t Code) {
     std::string s;
     if (Code < 0x80) {
@@ -88,16 +98,6 @@ std::string EncodeUtf8(char32_t Code) {
     }
     return s;
 }
-
-// The smallest power of two that is at least 16 and larger than Size.
-int32_t TextureSide(int32_t Size) {
-    int32_t side = 16;
-    while (side <= Size && side < (1 << 30))
-        side *= 2;
-    return side;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TPowerTextChar

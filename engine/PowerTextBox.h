@@ -12,6 +12,9 @@ class TPowerLine;
 class TPowerTextBox;
 class TTextRasterizer;
 
+// One character as UTF-8.
+std::string EncodeUtf8(char32_t Code);
+
 // One character of a text box, rasterised once into an image of its own: one texture of
 // power-of-two size (at least 16, and larger than the character), one pattern of the
 // character's size. Visible doubles as "revealed".

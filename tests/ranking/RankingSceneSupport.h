@@ -202,26 +202,6 @@ public:
     std::vector<TShown> Shown;
 };
 
-inline std::string Utf8(char32_t Code) {
-    std::string s;
-    if (Code < 0x80) {
-        s += static_cast<char>(Code);
-    } else if (Code < 0x800) {
-        s += static_cast<char>(0xC0 | (Code >> 6));
-        s += static_cast<char>(0x80 | (Code & 0x3F));
-    } else if (Code < 0x10000) {
-        s += static_cast<char>(0xE0 | (Code >> 12));
-        s += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (Code & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (Code >> 18));
-        s += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (Code & 0x3F));
-    }
-    return s;
-}
-
 // One line of text as the box shows it: where it starts inside the box, what it says and the
 // colour its characters were drawn in ($RRGGBB; 0 when none of them has a drawn pixel).
 struct TShownLine {
@@ -254,7 +234,7 @@ inline std::vector<TShownLine> ShownText(const TPowerTextBox& Box) {
         l.Y = line->IntY();
         for (int32_t i = 0; i < line->CharCount(); ++i) {
             const TPowerTextChar& c = *line->CharAt(i);
-            l.Text += Utf8(c.Code());
+            l.Text += EncodeUtf8(c.Code());
             if (l.Rgb == 0)
                 l.Rgb = DrawnColour(c);
         }

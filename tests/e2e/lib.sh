@@ -19,9 +19,11 @@ e2e_setup() {
 
 e2e_start_x() {
     # Xvfb picks a free display number itself and writes it to the given descriptor, so that
-    # several test runs at once never race for the same number.
+    # several test runs at once never race for the same number. Without -noreset the server
+    # starts over as soon as its last client leaves (the xdpyinfo below), and a game that
+    # connects during that moment finds no display and falls back to none.
     local numberFile="$E2E_DIR/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numberFile" >/dev/null 2>&1 &
     E2E_XVFB=$!
     local i
     for i in $(seq 1 100); do
@@ -82,27 +84,9 @@ e2e_answer_box() {
     done
 }
 
-# e2e_launch_game: starts the game on the private X server (stderr in $E2E_DIR/stderr.txt) and
-# leaves its pid in E2E_PID. On a busy machine SDL has now and then failed to reach a server that
-# had just answered xdpyinfo, and then fell back to no display at all; that is the test machine,
-# not the game, so such a start is tried once more on a fresh server.
+# e2e_launch_game ARGS...: starts the game on the private X server (stderr in
+# $E2E_DIR/stderr.txt) and leaves its pid in E2E_PID.
 e2e_launch_game() {
-    local attempt i
-    for attempt in 1 2; do
-        "$E2E_GAME" "$@" 2>"$E2E_DIR/stderr.txt" &
-        E2E_PID=$!
-        for i in $(seq 1 30); do
-            kill -0 "$E2E_PID" 2>/dev/null || break
-            sleep 0.1
-        done
-        if kill -0 "$E2E_PID" 2>/dev/null || ! grep -q "no display available" "$E2E_DIR/stderr.txt"; then
-            return 0
-        fi
-        wait "$E2E_PID" 2>/dev/null
-        E2E_PID=""
-        echo "note: the game found no display on $DISPLAY; starting a fresh X server" >&2
-        kill "$E2E_XVFB" 2>/dev/null
-        wait "$E2E_XVFB" 2>/dev/null
-        e2e_start_x
-    done
+    "$E2E_GAME" "$@" 2>"$E2E_DIR/stderr.txt" &
+    E2E_PID=$!
 }

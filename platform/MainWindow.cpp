@@ -124,6 +124,10 @@ bool TMainWindow::Open(bool fullScreen) {
     ImGuiStyle& style = ImGui::GetStyle();
     style.WindowRounding = 0.0f;
     style.PopupRounding = 0.0f;
+    // Dialogs are popups; the game's picture must not show through them.
+    style.Colors[ImGuiCol_PopupBg].w = 1.0f;
+    // Text fields and buttons are outlined, as white fields on a white dialog would vanish.
+    style.FrameBorderSize = 1.0f;
     const std::string fontFile = FindJapaneseFont();
     ImFont* font = nullptr;
     if (!fontFile.empty())

@@ -21,6 +21,7 @@
 #include "platform/HttpClient.h"
 #include "ranking/RankingProtocol.h"
 #include "ranking/RankingThread.h"
+#include "tests/ranking/WorkerState.h"
 
 namespace {
 
@@ -122,16 +123,6 @@ std::string DeadUrl() {
     ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(s);
     return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/ranking.cgi";
-}
-
-bool WaitForState(const TRankingThread& worker, uint8_t state) {
-    const auto end = std::chrono::steady_clock::now() + Patience;
-    while (worker.State() != state) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
 }
 
 TEST(HttpClientTest, SendsTheFixedHeadersAndTheFormAsItIs) {
@@ -314,7 +305,7 @@ TEST_F(RankingWorkerNetTest, SendToASilentServerEndsInSentWithMinusOne) {
     worker.SetTimeouts(1000, 300);
     worker.SetSend();
     worker.Request();
-    ASSERT_TRUE(WaitForState(worker, 5));
+    ASSERT_TRUE(WaitForState(worker, 5, Patience));
     EXPECT_EQ(worker.SendResult(), -1);
 }
 
@@ -323,7 +314,7 @@ TEST_F(RankingWorkerNetTest, SendWithNothingListeningEndsInSentWithMinusOne) {
     TRankingThread worker(&Global);
     worker.SetSend();
     worker.Request();
-    ASSERT_TRUE(WaitForState(worker, 5));
+    ASSERT_TRUE(WaitForState(worker, 5, Patience));
     EXPECT_EQ(worker.SendResult(), -1);
 }
 
@@ -334,7 +325,7 @@ TEST_F(RankingWorkerNetTest, FreeingDuringASilentRequestDoesNotWaitForTheTimeOut
     worker->SetTimeouts(2 * 60 * 1000, 2 * 60 * 1000);
     worker->SetRange(0, 10);
     worker->Request();
-    ASSERT_TRUE(WaitForState(*worker, 2));
+    ASSERT_TRUE(WaitForState(*worker, 2, Patience));
     std::this_thread::sleep_for(100ms); // let the request reach the server
     const auto start = std::chrono::steady_clock::now();
     worker.reset();

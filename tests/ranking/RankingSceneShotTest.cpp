@@ -19,42 +19,15 @@
 
 #include "platform/MainWindow.h"
 #include "tests/ranking/RankingSceneSupport.h"
+#include "tests/server/Rankctl.h"
 #include "tests/server/ServerProcess.h"
 #include "tools/PngImage.h"
 
 namespace {
 
-struct TRun {
-    int Status = -1;
-    std::string Out;
-};
-
-// Runs rankctl with the arguments (each quoted for the shell) and collects its standard output.
-TRun Rankctl(const std::vector<std::string>& Args) {
-    std::string command = RANKCTL_PATH;
-    for (const auto& arg : Args) {
-        command += " '";
-        for (const char c : arg)
-            command += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        command += "'";
-    }
-    command += " 2>/dev/null";
-    TRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[512];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.Out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 // Registers a new player with rankctl: the id, or -1.
 int32_t AddPlayer(const std::string& Url, const std::string& Name, int32_t Time) {
-    const TRun id = Rankctl({"--url", Url, "newid"});
+    const TRankctlRun id = Rankctl({"--url", Url, "newid"});
     if (id.Status != 0)
         return -1;
     const std::string number = id.Out.substr(0, id.Out.find('\n'));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FakeRequester.h"
+#include "WorkerState.h"
 #include "global/GlobalData.h"
 
 namespace {
@@ -80,16 +81,6 @@ private:
     const std::atomic<bool>& FAbort;
 };
 
-bool WaitForState(const TRankingThread& worker, uint8_t state) {
-    const auto end = std::chrono::steady_clock::now() + Patience;
-    while (worker.State() != state) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 class RankingThreadTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -128,7 +119,7 @@ TEST_F(RankingThreadTest, PageRequestReceivesAndIsAcknowledged) {
     ASSERT_TRUE(Script.WaitUntil([](TScript& s) { return s.Entered == 1; }));
     EXPECT_EQ(Worker->State(), 2);
     Script.Open(0, true, "21\t9000\t4\tAlice\r22\t8000\t25\t\x82\xB5\r");
-    ASSERT_TRUE(WaitForState(*Worker, 4));
+    ASSERT_TRUE(WaitForState(*Worker, 4, Patience));
     EXPECT_EQ(Worker->TopRank(), 20);
     EXPECT_EQ(Worker->Count(), 2);
     EXPECT_EQ(Worker->Name(0), "Alice");
@@ -151,7 +142,7 @@ TEST_F(RankingThreadTest, PageAroundTheOwnIdTellsWhereItStarts) {
     Worker->Request();
     Script.Open(0, true,
                 "21\t500\t1\ta\r22\t490\t2\tb\r23\t480\t3\tc\r24\t470\t4\td\r25\t460\t25\tme\rEND\r");
-    ASSERT_TRUE(WaitForState(*Worker, 4));
+    ASSERT_TRUE(WaitForState(*Worker, 4, Patience));
     EXPECT_EQ(Worker->TopRank(), 20);
     EXPECT_EQ(Worker->Count(), 5);
     EXPECT_EQ(Worker->IdAt(4), 25);
@@ -168,7 +159,7 @@ TEST_F(RankingThreadTest, SendGoesThroughSendingToSent) {
     // What is sent was fixed by Request(): a name changed meanwhile does not reach this request.
     Global.Name = "other";
     Script.Open(0, true, "OK\n12");
-    ASSERT_TRUE(WaitForState(*Worker, 5));
+    ASSERT_TRUE(WaitForState(*Worker, 5, Patience));
     EXPECT_EQ(Worker->SendResult(), 12);
     Worker->Acknowledge();
     EXPECT_EQ(Worker->State(), 6);
@@ -185,7 +176,7 @@ TEST_F(RankingThreadTest, SendFailuresEndInSentWithMinusOne) {
         Worker->SetSend();
         Worker->Request();
         Script.Open(Script.Opened, ok, reply);
-        ASSERT_TRUE(WaitForState(*Worker, 5));
+        ASSERT_TRUE(WaitForState(*Worker, 5, Patience));
         EXPECT_EQ(Worker->SendResult(), -1);
         Worker->Acknowledge();
     }
@@ -195,7 +186,7 @@ TEST_F(RankingThreadTest, ReceiveWithoutReplyStaysReceivingAndKeepsThePage) {
     Worker->SetRange(0, 10);
     Worker->Request();
     Script.Open(0, true, "BEGIN\r1\t100\t1\tfirst\r");
-    ASSERT_TRUE(WaitForState(*Worker, 4));
+    ASSERT_TRUE(WaitForState(*Worker, 4, Patience));
     Worker->Acknowledge();
 
     Worker->SetRange(10, 10);
@@ -239,7 +230,7 @@ TEST_F(RankingThreadTest, LateAnswerOfAGivenUpRequestIsNotTheNextResult) {
     EXPECT_EQ(Worker->TopRank(), 10);
 
     Script.Open(1, true, "11\t50\t7\tfresh\r");
-    ASSERT_TRUE(WaitForState(*Worker, 4));
+    ASSERT_TRUE(WaitForState(*Worker, 4, Patience));
     EXPECT_EQ(Worker->TopRank(), 10);
     EXPECT_EQ(Worker->Count(), 1);
     EXPECT_EQ(Worker->Name(0), "fresh");
@@ -264,7 +255,7 @@ TEST_F(RankingThreadTest, FreeingWhileIdleReturns) {
     Worker->SetRange(0, 10);
     Worker->Request();
     Script.Open(0, true, "BEGIN\rEND\r");
-    ASSERT_TRUE(WaitForState(*Worker, 4));
+    ASSERT_TRUE(WaitForState(*Worker, 4, Patience));
     Worker->Acknowledge();
     Worker.reset();
     EXPECT_EQ(Script.Aborted, 0);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "Rankctl.h"
 #include "ServerProcess.h"
 #include "global/GlobalData.h"
 #include "platform/HttpClient.h"
@@ -22,48 +23,14 @@
 #include "ranking/RankingThread.h"
 #include "ranking/UCrypt.h"
 #include "tests/ranking/TestBytes.h"
+#include "tests/ranking/WorkerState.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-bool WaitForState(const TRankingThread& worker, uint8_t state) {
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (worker.State() != state) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
-struct TRun {
-    int Status = -1;
-    std::string Out;
-};
-
-// Runs rankctl with the arguments (each quoted for the shell) and collects its standard output.
-TRun Rankctl(const std::vector<std::string>& args) {
-    std::string command = RANKCTL_PATH;
-    for (const auto& arg : args) {
-        command += " '";
-        for (const char c : arg)
-            command += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        command += "'";
-    }
-    command += " 2>/dev/null";
-    TRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[512];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.Out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+// A long bound for things that happen at once: reaching it means the worker hangs.
+constexpr auto Patience = 30s;
 
 class RankingExchangeTest : public ::testing::Test {
 protected:
@@ -152,7 +119,7 @@ TEST_F(RankingExchangeTest, PagesFromTheTopToTheLastAndAroundAnId) {
     TRankingThread worker(&global);
     worker.SetAroundId();
     worker.Request();
-    ASSERT_TRUE(WaitForState(worker, 4));
+    ASSERT_TRUE(WaitForState(worker, 4, Patience));
     EXPECT_EQ(worker.TopRank(), 20);
     EXPECT_EQ(worker.Count(), 7);
     EXPECT_EQ(worker.IdAt(4), ids[24]);
@@ -163,7 +130,7 @@ TEST_F(RankingExchangeTest, PagesFromTheTopToTheLastAndAroundAnId) {
     // Past the end: nothing, the bottom mark, and the page start left as it was.
     worker.SetRange(50, 10);
     worker.Request();
-    ASSERT_TRUE(WaitForState(worker, 4));
+    ASSERT_TRUE(WaitForState(worker, 4, Patience));
     EXPECT_EQ(worker.Count(), 0);
     EXPECT_EQ(worker.TopRank(), 50);
     EXPECT_TRUE(worker.AtBottom());
@@ -179,7 +146,7 @@ TEST_F(RankingExchangeTest, SecondSendRenamesAndKanaComesBackInShiftJis) {
     TRankingThread worker(&global);
     worker.SetSend();
     worker.Request();
-    ASSERT_TRUE(WaitForState(worker, 5));
+    ASSERT_TRUE(WaitForState(worker, 5, Patience));
     EXPECT_EQ(worker.SendResult(), 2);
     worker.Acknowledge();
 
@@ -187,13 +154,13 @@ TEST_F(RankingExchangeTest, SecondSendRenamesAndKanaComesBackInShiftJis) {
     global.Name = "しずく名人ｶﾞ①〜";
     worker.SetSend();
     worker.Request();
-    ASSERT_TRUE(WaitForState(worker, 5));
+    ASSERT_TRUE(WaitForState(worker, 5, Patience));
     EXPECT_EQ(worker.SendResult(), 2);
     worker.Acknowledge();
 
     worker.SetRange(0, 10);
     worker.Request();
-    ASSERT_TRUE(WaitForState(worker, 4));
+    ASSERT_TRUE(WaitForState(worker, 4, Patience));
     ASSERT_EQ(worker.Count(), 2); // still one entry per id
     EXPECT_EQ(worker.IdAt(0), other);
     EXPECT_EQ(worker.IdAt(1), global.Id);
@@ -231,7 +198,7 @@ TEST_F(RankingExchangeTest, WrongPassesAndUnknownIdsAreRefused) {
 
 TEST_F(RankingExchangeTest, RankctlSpeaksForTheGame) {
     const std::string url = Server->Url();
-    TRun run = Rankctl({"--url", url, "newid"});
+    TRankctlRun run = Rankctl({"--url", url, "newid"});
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Out, "1\n");
     run = Rankctl({"--url", url, "send", "1", "しずく", "216000"});

@@ -9,40 +9,29 @@
 
 #include "global/GlobalData.h"
 #include "global/Settings.h"
+#include "tests/platform/TempFolderTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 // A program folder and a fallback folder (not created yet) under a fresh temporary folder.
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public TTempFolderTest {
 protected:
+    SettingsTest() : TTempFolderTest("shizuku-settings") {}
+
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "shizuku-settings-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Root = pattern;
-        fs::create_directories(Root / "bin");
-        Location = {(Root / "bin").string() + "/", (Root / "config" / "shizuku").string() + "/",
+        TTempFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        fs::create_directories(Folder / "bin");
+        Location = {(Folder / "bin").string() + "/", (Folder / "config" / "shizuku").string() + "/",
                     "shizuku.ini"};
     }
-    void TearDown() override { fs::remove_all(Root); }
 
     fs::path ProgramFile() const { return fs::path(Location.ProgramFolder) / Location.FileName; }
     fs::path FallbackFile() const { return fs::path(Location.FallbackFolder) / Location.FileName; }
 
-    fs::path Root;
     TSettingsLocation Location;
 };
 
@@ -170,8 +159,8 @@ TEST_F(SettingsTest, NameStoredAsShiftJisIsReadAsUtf8) {
 
 TEST_F(SettingsTest, UnwritableProgramFolderFallsBackAndIsReadFromThereLater) {
     // A plain file where the folder should be: no one, not even root, can write beneath it.
-    WriteFile(Root / "notafolder", "");
-    Location.ProgramFolder = (Root / "notafolder").string() + "/";
+    WriteFile(Folder / "notafolder", "");
+    Location.ProgramFolder = (Folder / "notafolder").string() + "/";
 
     TGlobalData data;
     LoadSettings(data, Location);
@@ -181,7 +170,7 @@ TEST_F(SettingsTest, UnwritableProgramFolderFallsBackAndIsReadFromThereLater) {
 
     // Later starts read the fallback copy first, and keep writing it, even once the program
     // folder can be written.
-    Location.ProgramFolder = (Root / "bin").string() + "/";
+    Location.ProgramFolder = (Folder / "bin").string() + "/";
     WriteFile(ProgramFile(), "[ranking]\nid=1\n");
     EXPECT_EQ(SettingsReadPath(Location), FallbackFile().string());
     TGlobalData later;
@@ -196,9 +185,9 @@ TEST_F(SettingsTest, UnwritableProgramFolderFallsBackAndIsReadFromThereLater) {
 }
 
 TEST_F(SettingsTest, SaveReportsFailureWhenNothingCanBeWritten) {
-    WriteFile(Root / "notafolder", "");
-    Location.ProgramFolder = (Root / "notafolder").string() + "/";
-    Location.FallbackFolder = (Root / "notafolder" / "shizuku").string() + "/";
+    WriteFile(Folder / "notafolder", "");
+    Location.ProgramFolder = (Folder / "notafolder").string() + "/";
+    Location.FallbackFolder = (Folder / "notafolder" / "shizuku").string() + "/";
     TGlobalData data;
     LoadSettings(data, Location);
     EXPECT_FALSE(SaveSettings(data, Location));

@@ -10,32 +10,20 @@
 #include <sys/stat.h>
 
 #include "platform/IniFile.h"
+#include "tests/platform/TempFolderTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-class IniFileTest : public ::testing::Test {
+class IniFileTest : public TTempFolderTest {
 protected:
+    IniFileTest() : TTempFolderTest("shizuku-ini") {}
+
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "shizuku-ini-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Folder = pattern;
+        TTempFolderTest::SetUp();
         File = Folder / "game.ini";
     }
-    void TearDown() override { fs::remove_all(Folder); }
 
     // An ini file holding one value under [s] v.
     TIniFile WithValue(const std::string& value) {
@@ -47,7 +35,6 @@ protected:
         return static_cast<size_t>(std::distance(fs::directory_iterator(Folder), fs::directory_iterator()));
     }
 
-    fs::path Folder;
     fs::path File;
 };
 

@@ -25,6 +25,7 @@
 #include "platform/MainWindow.h"
 #include "platform/PowerDraw.h"
 #include "platform/TimeFormat.h"
+#include "tests/platform/ScriptedWindowTest.h"
 
 using namespace test_events;
 
@@ -83,60 +84,12 @@ TEST(NetRankDialogTest, SetTimesFillsBothTimes) {
     EXPECT_EQ(dialog.ShowModal(), mrCancel);
 }
 
-// A window with a device, and an idle pass that counts the passes and plays a script of
-// synthetic input, pass by pass. A dialog still open after many passes is closed through the
-// window's close button so that a failing test ends.
-class DialogWindowTest : public ::testing::Test {
+// The dialogs' own modal loops, played from the idle pass.
+class DialogWindowTest : public TScriptedWindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(Window.Open(false)) << Window.ErrorText();
-        Device = std::make_unique<TPowerDraw>(&Window);
-        ASSERT_EQ(Device->Initialize(), 0);
-    }
-    void TearDown() override { Device.reset(); }
-
     std::function<void()> IdlePass() {
-        return [this] {
-            ++Passes;
-            auto it = Script.find(Passes);
-            if (it != Script.end())
-                it->second();
-            if (Passes == 300)
-                Quit();
-        };
+        return [this] { PlayPass(); };
     }
-
-    void Press(int pass, SDL_Scancode key) {
-        Script[pass] = [this, key] { Key(Window, true, key); };
-        Script[pass + 2] = [this, key] { Key(Window, false, key); };
-    }
-
-    // Moves there, presses and releases the left button, a pass apart each.
-    void Click(int pass, std::function<void(int&, int&)> where) {
-        auto at = std::make_shared<std::pair<int, int>>();
-        Script[pass] = [this, at, where] {
-            where(at->first, at->second);
-            MouseMove(Window, at->first, at->second);
-        };
-        Script[pass + 1] = [this, at] { MouseButton(Window, true, SDL_BUTTON_LEFT, at->first, at->second); };
-        Script[pass + 2] = [this, at] { MouseButton(Window, false, SDL_BUTTON_LEFT, at->first, at->second); };
-    }
-
-    // Lets the rest of the script (key and button releases) reach the window and starts anew.
-    void NextScript() {
-        for (auto& [pass, step] : Script)
-            if (pass > Passes)
-                step();
-        Window.ProcessMessages();
-        Device->Present();
-        Script.clear();
-        Passes = 0;
-    }
-
-    TMainWindow Window;
-    std::unique_ptr<TPowerDraw> Device;
-    std::map<int, std::function<void()>> Script;
-    int Passes = 0;
 };
 
 TEST_F(DialogWindowTest, TheBestTimeDialogAnswersFromKeysAndButtons) {

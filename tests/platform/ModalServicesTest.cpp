@@ -10,6 +10,7 @@
 #include "platform/ImGuiModalServices.h"
 #include "platform/MainWindow.h"
 #include "platform/PowerDraw.h"
+#include "tests/platform/ScriptedWindowTest.h"
 
 using namespace test_events;
 namespace fs = std::filesystem;
@@ -18,56 +19,26 @@ namespace {
 
 const char* ReplayFilter = "しずくリプレイデータ(*.rrp)|*.rrp|すべてのファイル(*.*)|*.*";
 
-// Drives a modal window's nested loop: the idle handler counts the passes and plays a script of
-// synthetic input, pass by pass, as a player would type. A modal window that is still open after
-// many passes is closed through the window's close button so that a failing test ends.
-class ModalServicesTest : public ::testing::Test {
+// The modal services' nested loops, played from the idle pass.
+class ModalServicesTest : public TScriptedWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Window.Open(false)) << Window.ErrorText();
-        Device = std::make_unique<TPowerDraw>(&Window);
-        ASSERT_EQ(Device->Initialize(), 0);
+        TScriptedWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Modal = std::make_unique<TImGuiModalServices>(&Window);
         Modal->SetIdleHandler([this] {
-            ++Passes;
-            auto it = Script.find(Passes);
-            if (it != Script.end())
-                it->second();
-            if (Passes == 300)
-                Quit();
+            PlayPass();
             if (GameDraws)
                 Device->Present();
         });
     }
     void TearDown() override {
         Modal.reset();
-        Device.reset();
+        TScriptedWindowTest::TearDown();
     }
 
-    // A key pressed at `pass` and released two passes later. The events reach the window at the
-    // start of the next pass.
-    void Press(int pass, SDL_Scancode key) {
-        Script[pass] = [this, key] { Key(Window, true, key); };
-        Script[pass + 2] = [this, key] { Key(Window, false, key); };
-    }
-
-    // After a modal window: what the script still holds (key releases) reaches the window, as it
-    // would in the main loop, and a new script starts.
-    void NextScript() {
-        for (auto& [pass, step] : Script)
-            if (pass > Passes)
-                step();
-        Window.ProcessMessages();
-        Device->Present();
-        Script.clear();
-        Passes = 0;
-    }
-
-    TMainWindow Window;
-    std::unique_ptr<TPowerDraw> Device;
     std::unique_ptr<TImGuiModalServices> Modal;
-    std::map<int, std::function<void()>> Script;
-    int Passes = 0;
     bool GameDraws = false;
 };
 

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 
+#include "platform/DialogLayout.h"
 #include "platform/FileDialogModel.h"
 #include "platform/MainWindowImpl.h"
 
@@ -13,18 +14,12 @@ namespace {
 
 const ImVec2 ButtonSize(96.0f, 0.0f);
 
-// Keys count only after the window's first frame: a key already held when it opened is not an
-// answer.
-bool KeyPressed(const TModalWindow& modal, int scancode) {
-    return modal.Frames > 0 && ImGui::IsKeyPressed(scancode, false);
-}
-
 bool EnterPressed(const TModalWindow& modal) {
-    return KeyPressed(modal, SDL_SCANCODE_RETURN) || KeyPressed(modal, SDL_SCANCODE_KP_ENTER);
+    return DialogKeyPressed(modal, SDL_SCANCODE_RETURN) || DialogKeyPressed(modal, SDL_SCANCODE_KP_ENTER);
 }
 
 bool EscapePressed(const TModalWindow& modal) {
-    return KeyPressed(modal, SDL_SCANCODE_ESCAPE);
+    return DialogKeyPressed(modal, SDL_SCANCODE_ESCAPE);
 }
 
 // Tells the input method where the text field is, so its candidate window appears beside it.
@@ -70,12 +65,11 @@ void DrawLookIcon(TMessageLook look) {
     ImGui::Dummy(ImVec2(radius * 2.0f, radius * 2.0f));
 }
 
-class TMessageModal : public TModalWindow {
+class TMessageModal : public TAnswerModal {
 public:
     std::string Text;
     TMessageButtons Buttons = TMessageButtons::Ok;
     TMessageLook Look = TMessageLook::Information;
-    int32_t Result = mrCancel;
 
     void Build() override {
         DrawLookIcon(Look);
@@ -90,24 +84,14 @@ public:
                 Finish(mrOk);
         } else {
             if (ImGui::Button("はい(Y)", ButtonSize) || EnterPressed(*this) ||
-                KeyPressed(*this, SDL_SCANCODE_Y))
+                DialogKeyPressed(*this, SDL_SCANCODE_Y))
                 Finish(mrYes);
             ImGui::SameLine();
-            if (ImGui::Button("いいえ(N)", ButtonSize) || KeyPressed(*this, SDL_SCANCODE_N))
+            if (ImGui::Button("いいえ(N)", ButtonSize) || DialogKeyPressed(*this, SDL_SCANCODE_N))
                 Finish(mrNo);
         }
         if (EscapePressed(*this))
             Finish(mrCancel);
-    }
-
-    void Cancel() override { Finish(mrCancel); }
-
-private:
-    void Finish(int32_t result) {
-        if (Done)
-            return;
-        Result = result;
-        Done = true;
     }
 };
 

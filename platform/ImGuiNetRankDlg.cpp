@@ -17,11 +17,10 @@ constexpr ImU32 NewTimeColour = IM_COL32(255, 0, 0, 255);
 // The default button's extra frame.
 constexpr ImU32 DefaultFrameColour = IM_COL32(0, 120, 215, 255);
 
-class TNetRankModal : public TModalWindow {
+class TNetRankModal : public TAnswerModal {
 public:
     std::string CurrentText;
     std::string BestText;
-    int32_t Result = mrCancel;
     float* ClientLeft = nullptr;
     float* ClientTop = nullptr;
 
@@ -80,16 +79,6 @@ public:
             Finish(mrYes);
         else if (no || DialogKeyPressed(*this, SDL_SCANCODE_ESCAPE))
             Finish(mrNo);
-    }
-
-    void Cancel() override { Finish(mrCancel); }
-
-private:
-    void Finish(int32_t result) {
-        if (Done)
-            return;
-        Result = result;
-        Done = true;
     }
 };
 

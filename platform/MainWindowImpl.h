@@ -14,6 +14,7 @@
 #include "platform/FramePacer.h"
 #include "platform/MainWindow.h"
 #include "platform/MenuItem.h"
+#include "platform/ModalServices.h"
 #include "platform/ScreenLayout.h"
 
 struct ImGuiContext;
@@ -46,6 +47,23 @@ public:
     bool PopupOpened = false;
     std::string PopupId;
     int32_t Frames = 0;
+};
+
+// A modal window answered with one of the message box results. The first answer holds; going
+// away unanswered is mrCancel.
+class TAnswerModal : public TModalWindow {
+public:
+    int32_t Result = mrCancel;
+
+    void Cancel() override { Finish(mrCancel); }
+
+protected:
+    void Finish(int32_t result) {
+        if (Done)
+            return;
+        Result = result;
+        Done = true;
+    }
 };
 
 struct TMainWindow::TImpl {

@@ -11,23 +11,15 @@ namespace {
 
 // The game's own pictures and maps, a device that draws nothing, and global data whose
 // generator records its draws.
-class TGameRoomTest : public testing::Test {
+class TGameRoomTest : public TRecordingGlobalTest {
 protected:
-    TGlobalData Data;
-    TRecordingRand* Rand = nullptr;
     TPowerDraw Device;
     std::unique_ptr<TGamePictures> Pictures;
-    TGlobalData* SavedGlobal = nullptr;
 
     void SetUp() override {
-        SavedGlobal = GlobalData;
-        GlobalData = &Data;
-        auto rand = std::make_unique<TRecordingRand>();
-        Rand = rand.get();
-        Data.Random = std::move(rand);
+        TRecordingGlobalTest::SetUp();
         ASSERT_NO_THROW(Pictures = std::make_unique<TGamePictures>(&Device)) << BuildDataFile();
     }
-    void TearDown() override { GlobalData = SavedGlobal; }
 };
 
 TEST_F(TGameRoomTest, TheRealMapGivesTheFloorCeilingShelfAndWindow) {

@@ -173,17 +173,12 @@ inline void PrintTo(const TSound& s, std::ostream* os) {
     *os << "{slot " << s.Slot << ", pan " << s.Pan << "}";
 }
 
-// Global data with a recording generator, the test pictures, a 10-layer table and a room of
-// Rows rows with the given wetness limit on the test map.
-class TRoomFixture : public testing::Test {
+// Global data of the test's own, whose generator records its draws, stands in for the game's
+// for the length of the test.
+class TRecordingGlobalTest : public testing::Test {
 protected:
     TGlobalData Data;
     TRecordingRand* Rand = nullptr;
-    TPowerDraw Device; // never ready: nothing is drawn
-    TAGFImageList Images{&Device};
-    TOrderingTable Table{&Device, 10};
-    std::unique_ptr<TRainRoom> Room;
-    std::vector<TSound> Sounds;
     TGlobalData* SavedGlobal = nullptr;
 
     void SetUp() override {
@@ -192,11 +187,26 @@ protected:
         auto rand = std::make_unique<TRecordingRand>();
         Rand = rand.get();
         Data.Random = std::move(rand);
-        Rand->Seed(12345);
-        FillTestImageList(&Device, Images);
     }
 
     void TearDown() override { GlobalData = SavedGlobal; }
+};
+
+// Global data with a recording generator, the test pictures, a 10-layer table and a room of
+// Rows rows with the given wetness limit on the test map.
+class TRoomFixture : public TRecordingGlobalTest {
+protected:
+    TPowerDraw Device; // never ready: nothing is drawn
+    TAGFImageList Images{&Device};
+    TOrderingTable Table{&Device, 10};
+    std::unique_ptr<TRainRoom> Room;
+    std::vector<TSound> Sounds;
+
+    void SetUp() override {
+        TRecordingGlobalTest::SetUp();
+        Rand->Seed(12345);
+        FillTestImageList(&Device, Images);
+    }
 
     TRainRoom& MakeRoom(int32_t Rows = 6, int32_t Limit = 100) {
         Room = std::make_unique<TRainRoom>(&Device, &Images, TestRoomImage, &Table, Rows, Limit);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "archive/EngineErrors.h"
+#include "tools/LittleEndian.h"
 
 namespace {
 
@@ -29,18 +30,6 @@ struct TGlyph {
     int32_t Rows = 0;
     std::vector<uint8_t> Coverage;
 };
-
-void PutLittleEndian32(std::vector<uint8_t>& Out, size_t At, uint32_t Value) {
-    Out[At] = static_cast<uint8_t>(Value);
-    Out[At + 1] = static_cast<uint8_t>(Value >> 8);
-    Out[At + 2] = static_cast<uint8_t>(Value >> 16);
-    Out[At + 3] = static_cast<uint8_t>(Value >> 24);
-}
-
-uint32_t LittleEndian32(const uint8_t* Data) {
-    return static_cast<uint32_t>(Data[0]) | static_cast<uint32_t>(Data[1]) << 8 |
-           static_cast<uint32_t>(Data[2]) << 16 | static_cast<uint32_t>(Data[3]) << 24;
-}
 
 std::string Hex(int32_t Code) {
     static const char digits[] = "0123456789ABCDEF";

@@ -52,11 +52,7 @@ e2e_wait_exit || e2e_fail "the installed game did not end after Ctrl+Q"
 mv "$E2E_DIR/share/shizuku/data.vtd" "$E2E_DIR/share/shizuku/data.vtd.away"
 (cd / && exec "$E2E_DIR/bin/shizuku" 2>"$E2E_DIR/stderr.txt") &
 E2E_PID=$!
-for i in $(seq 1 100); do
-    grep -q "Initialization error: " "$E2E_DIR/stderr.txt" && break
-    sleep 0.1
-done
-grep -q "Initialization error: " "$E2E_DIR/stderr.txt" ||
+e2e_wait_stderr "Initialization error: " ||
     e2e_fail "the game started without its archive: $(cat "$E2E_DIR/stderr.txt")"
 e2e_answer_box
 e2e_wait_exit || e2e_fail "the game did not end after its error box"

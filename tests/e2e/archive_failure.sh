@@ -12,13 +12,8 @@ export SDL_AUDIODRIVER=dummy
 # run_case DESCRIPTION EXPECTED-TEXT: starts the game as the folder is now and answers its box.
 run_case() {
     : >"$E2E_DIR/stderr.txt"
-    "$E2E_GAME" 2>"$E2E_DIR/stderr.txt" &
-    E2E_PID=$!
-    local i
-    for i in $(seq 1 100); do
-        grep -q "Initialization error: " "$E2E_DIR/stderr.txt" && break
-        sleep 0.1
-    done
+    e2e_launch_game
+    e2e_wait_stderr "Initialization error: "
     grep -qF "Initialization error: $2" "$E2E_DIR/stderr.txt" ||
         e2e_fail "$1: expected 'Initialization error: $2', got: $(cat "$E2E_DIR/stderr.txt")"
     # The message box waits for its OK: focus it and press Return until the game has gone.

@@ -133,14 +133,9 @@ click_title() { click_at 320 300; sleep 0.8; on_title; }
 wait_until 15 click_title || e2e_fail "no title after clicking the replay's game-over screen"
 modal_open && e2e_fail "a played-back game asked something at its end"
 
-xdotool keydown ctrl
-slow_key q
-xdotool keyup ctrl
-e2e_wait_exit || e2e_fail "the game did not end after Ctrl+Q"
-[ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
+e2e_game_quit
 
 # ---- what was kept ------------------------------------------------------------------------------
-setting() { sed -n "s/^$1=//Ip" "$E2E_INI" | tr -d '\r'; }
 steps=$("$replaycheck" --data "$build/data.vtd" "$E2E_DIR/first.rrp" | sed -n 's/^steps //p')
 [ -n "$steps" ] || e2e_fail "replaycheck could not play first.rrp"
 [ "$(setting besttime)" = "$steps" ] ||

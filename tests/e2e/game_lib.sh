@@ -26,6 +26,18 @@ e2e_game_start() {
 
 e2e_game_alive() { kill -0 "$E2E_PID" 2>/dev/null; }
 
+# e2e_game_quit: ends the game with Ctrl+Q, as a player would; it must go with status 0.
+e2e_game_quit() {
+    xdotool keydown ctrl
+    slow_key q
+    xdotool keyup ctrl
+    e2e_wait_exit || e2e_fail "the game did not end after Ctrl+Q"
+    [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
+}
+
+# setting KEY: the value of KEY (any case) in the settings file the game wrote beside itself.
+setting() { sed -n "s/^$1=//Ip" "$E2E_INI" | tr -d '\r'; }
+
 # The game looks at the mouse and the keys once per step (ImGui once per frame), so every press
 # is held for a few steps: a press and a release inside one step would be seen as nothing.
 point() { xdotool mousemove --window "$WIN" "$1" $(($2 + BAR)); }

@@ -69,6 +69,17 @@ e2e_wait_exit() {
     return 1
 }
 
+# e2e_wait_stderr TEXT: waits up to 10 s for TEXT in what the game wrote to standard error
+# ($E2E_DIR/stderr.txt); false when it has not come by then.
+e2e_wait_stderr() {
+    local i
+    for i in $(seq 1 100); do
+        grep -q "$1" "$E2E_DIR/stderr.txt" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # e2e_answer_box: presses Return in the game's message boxes (windows without a class, which
 # SDL's own boxes are) until the game has ended, for at most 10 s.
 e2e_answer_box() {

@@ -239,12 +239,7 @@ modal_open || e2e_fail "no message after changing the name"
 slow_key Return
 wait_until 5 no_modal || e2e_fail "the change of name's message did not close"
 
-xdotool keydown ctrl
-slow_key q
-xdotool keyup ctrl
-e2e_wait_exit || e2e_fail "the game did not end after Ctrl+Q"
-[ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
-setting() { sed -n "s/^$1=//Ip" "$E2E_INI" | tr -d '\r'; }
+e2e_game_quit
 [ "$(setting name)" = "$newname" ] || e2e_fail "name $(setting name) in the settings"
 [ "$(setting id)" = "$id" ] || e2e_fail "id $(setting id) in the settings, expected $id"
 [ "$(setting besttime)" = "$best" ] || e2e_fail "best time $(setting besttime) in the settings"

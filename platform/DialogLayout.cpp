@@ -64,3 +64,10 @@ void DrawCentredLabel(ImDrawList& draw, ImFont* font, float pixels, ImVec2 pos, 
     DrawLabel(draw, font, pixels, ImVec2(std::floor(pos.x + (width - textWidth) * 0.5f), pos.y), colour, text,
               bold);
 }
+
+float FittingPixels(ImFont* font, float pixels, const char* text, float width) {
+    const float textWidth = font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, text).x;
+    if (textWidth <= width || textWidth <= 0.0f)
+        return pixels;
+    return pixels * width / textWidth;
+}

@@ -32,3 +32,7 @@ void DrawLabel(ImDrawList& draw, ImFont* font, float pixels, ImVec2 pos, ImU32 c
 // The same, centred in a label `width` pixels wide that starts at `pos`.
 void DrawCentredLabel(ImDrawList& draw, ImFont* font, float pixels, ImVec2 pos, float width, ImU32 colour,
                       const char* text, bool bold);
+// The size at which `text` in `font` fits a label `width` pixels wide: `pixels` when it fits
+// already, else the size that makes it just as wide. Our faces run wider than the ones the
+// dialogs were laid out for, and a label cuts off what does not fit.
+float FittingPixels(ImFont* font, float pixels, const char* text, float width);

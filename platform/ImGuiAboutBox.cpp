@@ -13,6 +13,8 @@ namespace {
 // What shows where the picture is missing.
 constexpr ImU32 PanelColour = IM_COL32(32, 40, 56, 255);
 constexpr ImU32 VersionColour = IM_COL32(255, 255, 255, 255);
+// The version label's width; the picture ends a few pixels to its right.
+constexpr float VersionWidth = 63.0f;
 
 class TAboutModal : public TModalWindow {
 public:
@@ -37,8 +39,9 @@ public:
             draw.AddImage(texture, o, end);
         else
             draw.AddRectFilled(o, end, PanelColour);
-        DrawLabel(draw, DialogFont(12.0f), 12.0f, ImVec2(o.x + 288.0f, o.y + 32.0f), VersionColour,
-                  AboutVersion, false);
+        ImFont* font = DialogFont(12.0f);
+        DrawLabel(draw, font, FittingPixels(font, 12.0f, AboutVersion, VersionWidth),
+                  ImVec2(o.x + 288.0f, o.y + 32.0f), VersionColour, AboutVersion, false);
         EndClientArea();
 
         if (clicked)

@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "archive/VTDb.h"
 #include "archive/VTDbWriter.h"
 #include "platform/DialogFonts.h"
+#include "platform/DialogLayout.h"
 #include "platform/FontLookup.h"
 #include "platform/ImGuiAboutBox.h"
 #include "platform/ImGuiNetRankDlg.h"
@@ -263,6 +265,29 @@ TEST_F(DialogWindowTest, TheDialogFontsHoldEveryCharacterTheDialogsDraw) {
     }
     // The menu bar keeps the UI font.
     EXPECT_EQ(ImGui::GetIO().Fonts->Fonts[0]->FontSize, 16.0f);
+}
+
+TEST_F(DialogWindowTest, LabelTextShrinksToItsLabelOnlyWhenItRunsOver) {
+    ImGui::SetCurrentContext(Window.Impl().Gui);
+    ImFont* font = DialogFont(12.0f);
+    ASSERT_NE(font, nullptr);
+    const auto width = [font](float pixels, const char* text) {
+        return font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, text).x;
+    };
+    struct TCase {
+        const char* Text;
+        float Label;
+    };
+    const TCase cases[] = {{AboutVersion, 63.0f}, {AboutVersion, 40.0f}, {"1.00", 63.0f}, {"", 63.0f}};
+    for (const auto& c : cases) {
+        const float pixels = FittingPixels(font, 12.0f, c.Text, c.Label);
+        EXPECT_LE(pixels, 12.0f) << c.Text;
+        EXPECT_LE(width(pixels, c.Text), c.Label + 0.01f) << c.Text << " in " << c.Label;
+        if (width(12.0f, c.Text) <= c.Label)
+            EXPECT_EQ(pixels, 12.0f) << c.Text << " fits and keeps its size";
+        else
+            EXPECT_NEAR(width(pixels, c.Text), c.Label, 0.5f) << c.Text << " fills its label";
+    }
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 #include "engine/AGFImage.h"
 #include "engine/PowerTimer.h"
 #include "global/GlobalData.h"
-#include "platform/ImGuiAboutBox.h"
+#include "platform/AboutBox.h"
 #include "platform/ImGuiModalServices.h"
-#include "platform/ImGuiNetRankDlg.h"
+#include "platform/NetRankDlg.h"
 #include "platform/MainWindow.h"
 #include "platform/SdlClock.h"
 
@@ -30,8 +30,8 @@ int main() {
         TGameSceneFactory* scenes = factory.get();
         TForm1 form(std::move(factory), services);
         // The two small dialogs come after the main window, as the window system would make them.
-        TImGuiNetRankDlg netRankDlg(&window);
-        TImGuiAboutBox aboutBox(&window, form.PowerDraw1.get());
+        TNetRankDlg netRankDlg(&window);
+        TAboutBox aboutBox(&window, form.PowerDraw1.get());
         form.NetRankDlg = &netRankDlg;
         form.AboutBox = &aboutBox;
         // A game switches the shell's timer around its questions, reads Shift from its input

@@ -22,8 +22,8 @@
 #include "platform/DialogFonts.h"
 #include "platform/DialogLayout.h"
 #include "platform/FontLookup.h"
-#include "platform/ImGuiAboutBox.h"
-#include "platform/ImGuiNetRankDlg.h"
+#include "platform/AboutBox.h"
+#include "platform/NetRankDlg.h"
 #include "platform/MainWindow.h"
 #include "platform/PowerDraw.h"
 #include "platform/TimeFormat.h"
@@ -75,7 +75,7 @@ TEST(TimeFormatTest, ABestTimeOfNothingShowsTheDashes) {
 }
 
 TEST(NetRankDialogTest, SetTimesFillsBothTimes) {
-    TImGuiNetRankDlg dialog(nullptr);
+    TNetRankDlg dialog(nullptr);
     dialog.SetTimes(216000, 0);
     EXPECT_EQ(dialog.CurrentText(), "60'00\"00");
     EXPECT_EQ(dialog.BestText(), "--'--\"--");
@@ -95,7 +95,7 @@ protected:
 };
 
 TEST_F(DialogWindowTest, TheBestTimeDialogAnswersFromKeysAndButtons) {
-    TImGuiNetRankDlg dialog(&Window);
+    TNetRankDlg dialog(&Window);
     dialog.SetIdleHandler(IdlePass());
     dialog.SetTimes(3599, 0);
     // Client positions of the two buttons' middles.
@@ -119,7 +119,7 @@ TEST_F(DialogWindowTest, TheBestTimeDialogAnswersFromKeysAndButtons) {
         {"はい", [&] { Click(4, at(183 + 37, 132 + 12)); }, mrYes, 6},
         {"いいえ", [&] { Click(4, at(263 + 37, 132 + 12)); }, mrNo, 6},
         // Its own close button, at the right end of the title bar.
-        {"close button", [&] { Click(4, at(TImGuiNetRankDlg::ClientWidth - 10, -11)); }, mrCancel, 6},
+        {"close button", [&] { Click(4, at(TNetRankDlg::ClientWidth - 10, -11)); }, mrCancel, 6},
         // The game window closing cancels the dialog first.
         {"window closed", [&] { Script[4] = [&] { WindowEvent(Window, SDL_WINDOWEVENT_CLOSE); }; }, mrCancel,
          4},
@@ -142,7 +142,7 @@ TEST_F(DialogWindowTest, TheBestTimeDialogAnswersFromKeysAndButtons) {
 }
 
 TEST_F(DialogWindowTest, AKeyHeldWhenTheDialogOpensIsNoAnswer) {
-    TImGuiNetRankDlg dialog(&Window);
+    TNetRankDlg dialog(&Window);
     dialog.SetIdleHandler(IdlePass());
     Key(Window, true, SDL_SCANCODE_RETURN); // still down from the game
     Script[4] = [this] { Key(Window, false, SDL_SCANCODE_RETURN); };
@@ -152,13 +152,13 @@ TEST_F(DialogWindowTest, AKeyHeldWhenTheDialogOpensIsNoAnswer) {
 }
 
 TEST_F(DialogWindowTest, DialogsStandCentredOverTheGamePicture) {
-    TImGuiNetRankDlg netRank(&Window);
+    TNetRankDlg netRank(&Window);
     netRank.SetIdleHandler(IdlePass());
     Press(3, SDL_SCANCODE_ESCAPE);
     ASSERT_EQ(netRank.ShowModal(), mrNo);
     NextScript();
 
-    TImGuiAboutBox about(&Window, Device.get());
+    TAboutBox about(&Window, Device.get());
     about.SetIdleHandler(IdlePass());
     Click(3, [&about](int& x, int& y) {
         x = static_cast<int>(about.ClientLeft()) + 10;
@@ -189,7 +189,7 @@ TEST_F(DialogWindowTest, DialogsStandCentredOverTheGamePicture) {
 }
 
 TEST_F(DialogWindowTest, TheAboutBoxClosesOnAClickOnThePictureOrItsCloseButton) {
-    TImGuiAboutBox about(&Window, Device.get());
+    TAboutBox about(&Window, Device.get());
     about.SetIdleHandler(IdlePass());
     auto at = [&about](float x, float y) {
         return [&about, x, y](int& wx, int& wy) {
@@ -205,7 +205,7 @@ TEST_F(DialogWindowTest, TheAboutBoxClosesOnAClickOnThePictureOrItsCloseButton) 
     const TCase cases[] = {
         {"click on the picture", [&] { Click(4, at(180, 100)); }, 6},
         {"click on the version text", [&] { Click(4, at(300, 36)); }, 6},
-        {"close button", [&] { Click(4, at(TImGuiAboutBox::ClientWidth - 10, -11)); }, 6},
+        {"close button", [&] { Click(4, at(TAboutBox::ClientWidth - 10, -11)); }, 6},
         // Keys do nothing, and neither does a click beside the box; then the picture is clicked.
         {"keys and a click outside first",
          [&] {
@@ -229,7 +229,7 @@ TEST_F(DialogWindowTest, TheAboutBoxClosesOnAClickOnThePictureOrItsCloseButton) 
 
 TEST(AboutPictureTest, KeepsThePictureItIsGivenAndRefusesMismatchedSizes) {
     TPowerDraw device; // never ready: the picture is kept in memory only
-    TImGuiAboutBox about(nullptr, &device);
+    TAboutBox about(nullptr, &device);
     const std::vector<uint32_t> pixels(360 * 130, 0xFF102030u);
     EXPECT_TRUE(about.SetPicture(pixels, 360, 130));
     ASSERT_TRUE(about.HasPicture());
@@ -238,7 +238,7 @@ TEST(AboutPictureTest, KeepsThePictureItIsGivenAndRefusesMismatchedSizes) {
     EXPECT_FALSE(about.SetPicture(pixels, 360, 131));
     EXPECT_FALSE(about.HasPicture());
     EXPECT_FALSE(about.SetPicture(pixels, 0, 0));
-    EXPECT_FALSE(TImGuiAboutBox(nullptr, nullptr).SetPicture(pixels, 360, 130));
+    EXPECT_FALSE(TAboutBox(nullptr, nullptr).SetPicture(pixels, 360, 130));
 }
 
 TEST_F(DialogWindowTest, TheDialogFontsHoldEveryCharacterTheDialogsDraw) {

@@ -1,4 +1,4 @@
-#include "platform/ImGuiAboutBox.h"
+#include "platform/AboutBox.h"
 
 #include <vector>
 
@@ -24,8 +24,8 @@ public:
     float* ClientTop = nullptr;
 
     void Build() override {
-        const float width = TImGuiAboutBox::ClientWidth;
-        const float height = TImGuiAboutBox::ClientHeight;
+        const float width = TAboutBox::ClientWidth;
+        const float height = TAboutBox::ClientHeight;
         const ImVec2 o = BeginClientArea(width, height);
         *ClientLeft = o.x;
         *ClientTop = o.y;
@@ -53,11 +53,11 @@ public:
 
 } // namespace
 
-TImGuiAboutBox::TImGuiAboutBox(TMainWindow* window, TPowerDraw* device) : Window(window), Device(device) {}
+TAboutBox::TAboutBox(TMainWindow* window, TPowerDraw* device) : Window(window), Device(device) {}
 
-TImGuiAboutBox::~TImGuiAboutBox() = default;
+TAboutBox::~TAboutBox() = default;
 
-bool TImGuiAboutBox::SetPicture(const std::vector<uint32_t>& argbPixels, int32_t width, int32_t height) {
+bool TAboutBox::SetPicture(const std::vector<uint32_t>& argbPixels, int32_t width, int32_t height) {
     Picture.reset();
     if (!Device || width < 1 || height < 1 ||
         argbPixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
@@ -70,7 +70,7 @@ bool TImGuiAboutBox::SetPicture(const std::vector<uint32_t>& argbPixels, int32_t
     return true;
 }
 
-void TImGuiAboutBox::ShowModal() {
+void TAboutBox::ShowModal() {
     if (!Window || !Window->IsOpen())
         return;
     TAboutModal modal;

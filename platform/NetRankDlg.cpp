@@ -1,4 +1,4 @@
-#include "platform/ImGuiNetRankDlg.h"
+#include "platform/NetRankDlg.h"
 
 #include "platform/DialogFonts.h"
 #include "platform/DialogLayout.h"
@@ -25,8 +25,8 @@ public:
     float* ClientTop = nullptr;
 
     void Build() override {
-        const float width = TImGuiNetRankDlg::ClientWidth;
-        const float height = TImGuiNetRankDlg::ClientHeight;
+        const float width = TNetRankDlg::ClientWidth;
+        const float height = TNetRankDlg::ClientHeight;
         const ImVec2 o = BeginClientArea(width, height);
         *ClientLeft = o.x;
         *ClientTop = o.y;
@@ -84,15 +84,15 @@ public:
 
 } // namespace
 
-TImGuiNetRankDlg::TImGuiNetRankDlg(TMainWindow* window)
+TNetRankDlg::TNetRankDlg(TMainWindow* window)
     : Window(window), FCurrentText(FormatTime(0)), FBestText(BestTimeText(0)) {}
 
-void TImGuiNetRankDlg::SetTimes(uint32_t current, int32_t best) {
+void TNetRankDlg::SetTimes(uint32_t current, int32_t best) {
     FCurrentText = FormatTime(current);
     FBestText = BestTimeText(best);
 }
 
-int32_t TImGuiNetRankDlg::ShowModal() {
+int32_t TNetRankDlg::ShowModal() {
     if (!Window || !Window->IsOpen())
         return mrCancel;
     TNetRankModal modal;

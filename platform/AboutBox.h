@@ -14,14 +14,14 @@ class TPowerTexture;
 // caption "バージョン情報" over a 360 × 130 picture that fills it, with "Version 1.00" in white
 // at (288, 32). A click on the picture or the close button closes it. Without a picture it shows
 // a plain dark panel with the same text.
-class TImGuiAboutBox : public TAboutDialog {
+class TAboutBox : public TAboutDialog {
 public:
     static constexpr int32_t ClientWidth = 360;
     static constexpr int32_t ClientHeight = 130;
 
     // The device makes the picture's texture; neither is owned.
-    TImGuiAboutBox(TMainWindow* window, TPowerDraw* device);
-    ~TImGuiAboutBox() override;
+    TAboutBox(TMainWindow* window, TPowerDraw* device);
+    ~TAboutBox() override;
 
     // Takes the picture (the archive's "about", which the shell has loaded with the others):
     // width × height pixels $AARRGGBB, row by row, drawn stretched to the client area if it is

@@ -10,12 +10,12 @@ class TMainWindow;
 // The best-time dialog drawn by the main window's overlay, centred over the game picture: the
 // caption "確認" over a 352 × 163 client area laid out in pixels, the new time in red beside the
 // previous best in a sunken frame, and the buttons "はい" (Enter) and "いいえ" (Escape).
-class TImGuiNetRankDlg : public TNetRankDialog {
+class TNetRankDlg : public TNetRankDialog {
 public:
     static constexpr int32_t ClientWidth = 352;
     static constexpr int32_t ClientHeight = 163;
 
-    explicit TImGuiNetRankDlg(TMainWindow* window);
+    explicit TNetRankDlg(TMainWindow* window);
 
     void SetTimes(uint32_t current, int32_t best) override;
     // Without an open window nothing can be asked: mrCancel at once.

@@ -107,6 +107,8 @@ std::string EngineErrorText(int32_t Code) {
         return "Could not read Joystick state";
     case errUserSpecified:
         return "User-specified error";
+    case errUnknown:
+        return "Unknown Error";
     default:
         return "Error #" + std::to_string(Code);
     }

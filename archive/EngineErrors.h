@@ -59,6 +59,7 @@ constexpr int32_t errAcquireJoystick = -49;
 constexpr int32_t errReadJoystick = -50;
 // $80000001: the code a caller may use for failures of its own.
 constexpr int32_t errUserSpecified = static_cast<int32_t>(0x80000001u);
+constexpr int32_t errUnknown = static_cast<int32_t>(0x80000000u);
 
 // The text shown for a result code; codes without a text of their own read "Error #<code>".
 std::string EngineErrorText(int32_t Code);

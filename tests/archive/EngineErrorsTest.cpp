@@ -25,7 +25,7 @@ TEST(EngineErrorTextTest, GivesTheFixedTextOrTheNumber) {
         {static_cast<int32_t>(0x80000001u), "User-specified error"},
         {-51, "Error #-51"},
         {1, "Error #1"},
-        {INT32_MIN, "Error #-2147483648"},
+        {INT32_MIN, "Unknown Error"},
         {static_cast<int32_t>(0x80000002u), "Error #-2147483646"},
     };
     for (const TErrorTextCase& c : cases) {
@@ -35,6 +35,9 @@ TEST(EngineErrorTextTest, GivesTheFixedTextOrTheNumber) {
 
 TEST(EngineErrorTextTest, EveryEngineCodeHasAText) {
     for (int32_t code = -50; code <= 0; ++code) {
+        EXPECT_NE(EngineErrorText(code).rfind("Error #", 0), 0u) << "code " << code;
+    }
+    for (int32_t code : {errUserSpecified, errUnknown}) {
         EXPECT_NE(EngineErrorText(code).rfind("Error #", 0), 0u) << "code " << code;
     }
 }

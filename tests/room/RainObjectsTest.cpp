@@ -185,14 +185,25 @@ TEST_F(TContainerTest, ReleaseLandsAtOnceOverTheFloorWithTheSpeedOfItsLastFall) 
         int32_t x, y;
         float speed;
         uint8_t state;
-        int32_t ey, lane;
+        int32_t ex, ey, lane;
     };
+    // The cup is 20 × 20 (offsets −10, −20): the 8 pixels of the drop come first, then the cup is
+    // kept on the screen as if carried there.
     const TCase table[] = {
-        {"floor", 100, 300, 0.0f, csOnFloor, 310, 3},
-        {"old speed", 100, 300, 9.0f, csOnFloor, 310, 3},           // middle 307: still lane 3
-        {"pushed a row nearer", 100, 325, 9.0f, csOnFloor, 350, 2}, // middle 332: lane 2
-        {"shelf", 100, 172, 0.0f, csOnShelf, 182, 6},               // middle 170 on the shelf
-        {"over the wall", 20, 300, 0.0f, csReleased, 308, 0},
+        {"floor", 100, 300, 0.0f, csOnFloor, 100, 310, 3},
+        {"old speed", 100, 300, 9.0f, csOnFloor, 100, 310, 3},           // middle 307: still lane 3
+        {"pushed a row nearer", 100, 325, 9.0f, csOnFloor, 100, 350, 2}, // middle 332: lane 2
+        {"shelf", 100, 172, 0.0f, csOnShelf, 100, 182, 6},               // middle 170 on the shelf
+        {"over the wall", 20, 300, 0.0f, csReleased, 20, 308, 0},
+        {"past the left edge", -50, 300, 0.0f, csReleased, 10, 308, 0},
+        {"one short of the left edge", 9, 300, 0.0f, csReleased, 10, 308, 0},
+        {"past the right edge", 700, 300, 0.0f, csReleased, 630, 308, 0},
+        {"one past the right edge", 631, 300, 0.0f, csReleased, 630, 308, 0},
+        {"just above the bottom", 100, 471, 0.0f, csReleased, 100, 479, 0},
+        {"pushed below the bottom", 100, 475, 0.0f, csReleased, 100, 480, 0},
+        {"far below and right", 900, 900, 0.0f, csReleased, 630, 480, 0},
+        // −50 + 8 leaves the top above the screen: held down by its own height.
+        {"above the top", 100, -50, 0.0f, csReleased, 100, 20, 0},
     };
     for (const TCase& c : table) {
         SCOPED_TRACE(c.name);
@@ -203,6 +214,7 @@ TEST_F(TContainerTest, ReleaseLandsAtOnceOverTheFloorWithTheSpeedOfItsLastFall) 
         cup->FallSpeed = c.speed;
         Room->ReleaseHeld(c.x, c.y, cup);
         EXPECT_EQ(cup->State, c.state);
+        EXPECT_EQ(cup->IntX(), c.ex);
         EXPECT_EQ(cup->IntY(), c.ey);
         if (c.state != csReleased) {
             EXPECT_EQ(cup->Lane, c.lane);

@@ -305,21 +305,30 @@ TEST_F(TRainTest, DropOutsideTheContainersWidthWetsTheFloor) {
 }
 
 TEST_F(TRainTest, EveryDropStepsTwicePerGameStep) {
+    // The title's pace of 120: as a random one it would draw from 60..119 for every drip.
     TRainFactory& f = MakeFactory(1, -1);
-    TRainDrop* d = f.AddFixedLeak(200, 300, 200, 0, 10000, 10);
-    EXPECT_EQ(Rand->Moduli(), (std::vector<uint32_t>{20}));
+    TRainDrop* d = f.AddFixedLeak(200, 300, 200, 0, 10000, 120);
+    // Set up like any leak: its drips, then a forming time that the fixed pace overrides.
+    EXPECT_EQ(Rand->Moduli(), (std::vector<uint32_t>{20, 60}));
     GameStep(); // next drip, then one forming step
     EXPECT_EQ(d->State, dsForming);
-    EXPECT_EQ(d->FormTimer, 9);
+    EXPECT_EQ(d->FormTimer, 119);
     GameStep();
-    EXPECT_EQ(d->FormTimer, 7);
+    EXPECT_EQ(d->FormTimer, 117);
     EXPECT_EQ(Table.LayerObjects(0), std::vector<TGameObject*>{d});
-    // A fixed leak draws nothing more, and drips on past its count.
+    // A fixed leak draws nothing more, and drips on past its count at the same place and pace.
+    // With no wetness limit every drop on the floor costs one draw of the neighbour's mood
+    // (rand mod 20, too dry for anything more), and nothing else draws.
     d->DripsLeft = 0;
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 1000; ++i)
         GameStep();
-    EXPECT_EQ(Rand->Moduli().at(0), 20u);
-    EXPECT_LT(d->DripsLeft, 0);
+    const int32_t landed = Room->Counter->Value;
+    EXPECT_GE(landed, 5);
+    std::vector<uint32_t> expected{20, 60};
+    expected.insert(expected.end(), static_cast<size_t>(landed), 20u);
+    EXPECT_EQ(Rand->Moduli(), expected);
+    EXPECT_LE(d->DripsLeft, -landed);
+    EXPECT_EQ(d->Interval, 120);
     EXPECT_EQ(d->LeakX, 200);
 }
 

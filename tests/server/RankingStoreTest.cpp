@@ -268,8 +268,42 @@ TEST_F(RankingServiceTest, RecvByIdWithoutAnEntryGivesTheTopPage) {
         Service->Handle({{"mode", "recv"}, {"id", std::to_string(late)}, {"num", "10"}});
     EXPECT_EQ(page.Status, 200);
     EXPECT_EQ(page.Body, "BEGIN\r1\t300\t" + std::to_string(a) + "\ta\rEND\r");
-    // More than ten are never given.
-    EXPECT_EQ(Service->Handle({{"mode", "recv"}, {"rank", "0"}, {"num", "50"}}).Status, 200);
+}
+
+TEST_F(RankingServiceTest, NoPageIsLongerThanTen) {
+    std::vector<int32_t> ids; // ids[r - 1] holds rank r, with the time 1000 - r
+    for (int32_t r = 1; r <= 25; ++r)
+        ids.push_back(Player(1000 - r, "p" + std::to_string(r)));
+    // The lines of ranks First..Last as the script writes them.
+    auto lines = [&ids](int32_t first, int32_t last) {
+        std::string body;
+        for (int32_t r = first; r <= last; ++r)
+            body += std::to_string(r) + "\t" + std::to_string(1000 - r) + "\t" +
+                    std::to_string(ids[static_cast<size_t>(r - 1)]) + "\tp" + std::to_string(r) + "\r";
+        return body;
+    };
+    struct TCase {
+        const char* What;
+        TRankingService::TFields Fields;
+        std::string Body;
+    };
+    const TCase cases[] = {
+        {"fifty from the top", {{"mode", "recv"}, {"rank", "0"}, {"num", "50"}}, "BEGIN\r" + lines(1, 10)},
+        {"all of them from the middle", {{"mode", "recv"}, {"rank", "7"}, {"num", "25"}}, lines(8, 17)},
+        {"eleven near the bottom", {{"mode", "recv"}, {"rank", "14"}, {"num", "11"}}, lines(15, 24)},
+        {"fifty where fewer are left",
+         {{"mode", "recv"}, {"rank", "20"}, {"num", "50"}},
+         lines(21, 25) + "END\r"},
+        {"no count", {{"mode", "recv"}, {"rank", "3"}}, lines(4, 13)},
+        {"fifty around a player",
+         {{"mode", "recv"}, {"id", std::to_string(ids[12])}, {"num", "50"}},
+         lines(11, 20)},
+    };
+    for (const auto& c : cases) {
+        const TServiceReply reply = Service->Handle(c.Fields);
+        EXPECT_EQ(reply.Status, 200) << c.What;
+        EXPECT_EQ(reply.Body, c.Body) << c.What;
+    }
 }
 
 } // namespace

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
+#include "engine/AGFImage.h"
 #include "platform/MainWindow.h"
 #include "platform/PowerDraw.h"
 #include "tests/room/GameRoom.h"
@@ -37,15 +39,16 @@ TEST(RoomPicture, MidGameRoomDrawsEverythingInItsPlace) {
         TGameRoom game(pictures, 6);
         TScriptedPlayer player(game);
         player.Squasher = false; // let the cockroach run
-        // Two and a half minutes of good play (eight leaks open, some containers still on the
-        // shelf), a few seconds of looking away (wet spots, a fuller gauge), then good play again
-        // until the cockroach runs through the middle of the room while a drop falls.
+        // Two and a half minutes of good play: eight leaks open, every one with a container
+        // under it, some containers still on the shelf.
         for (int step = 0; step < 150 * 60; ++step) {
             const auto in = player.Next();
             game.Step(in.X, in.Y, in.Buttons);
         }
-        for (int step = 0; step < 3000 && game.Room->Stains.size() < 3 && !game.Room->GameOver; ++step)
-            game.Step(500, 440, 0);
+        // Then the player looks away. Full containers spill over where they stand, and a leak
+        // that opens or moves meanwhile drips onto bare tatami: wait for a wet spot that no
+        // container stands on, while the cockroach runs through the middle of the room and a drop
+        // falls.
         const TPowerSprite& goki = *game.Room->Cockroach;
         auto busy = [&game, &goki] {
             bool falling = false;
@@ -53,20 +56,46 @@ TEST(RoomPicture, MidGameRoomDrawsEverythingInItsPlace) {
                 falling = falling || (d->State == dsFalling && d->Y > 150.0f);
             return falling && goki.Visible && goki.Moving && goki.X > 100.0f && goki.X < 540.0f;
         };
-        for (int step = 0; step < 20000 && !busy() && !game.Room->GameOver; ++step) {
-            const auto in = player.Next();
-            game.Step(in.X, in.Y, in.Buttons);
-        }
+        auto overlaps = [](const TPowerSprite& a, const TPowerSprite& b) {
+            return a.ScreenX() < b.ScreenX() + b.Image->PatternWidth() &&
+                   b.ScreenX() < a.ScreenX() + a.Image->PatternWidth() &&
+                   a.ScreenY() < b.ScreenY() + b.Image->PatternHeight() &&
+                   b.ScreenY() < a.ScreenY() + a.Image->PatternHeight();
+        };
+        auto inTheOpen = [&](const TPowerSprite& stain) {
+            for (const auto& c : game.Room->Containers)
+                if (overlaps(stain, *c))
+                    return false;
+            return !overlaps(stain, *game.Hand) && !(goki.Visible && overlaps(stain, goki));
+        };
+        auto openSpot = [&] {
+            for (const auto& stain : game.Room->Stains)
+                if (stain->Tag < 300 && inTheOpen(*stain))
+                    return true;
+            return false;
+        };
+        for (int step = 0; step < 20000 && !(busy() && openSpot()) && !game.Room->GameOver; ++step)
+            game.Step(500, 440, 0);
         ASSERT_FALSE(game.Room->GameOver);
         ASSERT_TRUE(busy());
-        ASSERT_FALSE(game.Room->Stains.empty());
+        ASSERT_TRUE(openSpot());
 
-        device.BeginScene();
-        device.Clear(0xFF000000u);
-        game.Table->Render();
-        device.EndScene();
-        const std::vector<uint32_t> pixels = device.ReadPixels();
+        // The picture, then the same room with its wet spots alone, then the bare room.
+        auto draw = [&device](const std::function<void()>& Render) {
+            device.BeginScene();
+            device.Clear(0xFF000000u);
+            Render();
+            device.EndScene();
+            return device.ReadPixels();
+        };
+        const std::vector<uint32_t> pixels = draw([&game] { game.Table->Render(); });
         ASSERT_EQ(pixels.size(), 640u * 480u);
+        TOrderingTable plain(&device, 10);
+        plain.AddObject(8, game.Room);
+        const std::vector<uint32_t> bare = draw([&plain] { plain.Render(); });
+        for (const auto& stain : game.Room->Stains)
+            plain.AddObject(7, stain.get());
+        const std::vector<uint32_t> spotsOnly = draw([&plain] { plain.Render(); });
 
         TPngImage png;
         png.Width = 640;
@@ -75,6 +104,28 @@ TEST(RoomPicture, MidGameRoomDrawsEverythingInItsPlace) {
         const std::filesystem::path file = BuildDataFile().parent_path() / "roomshot.png";
         ASSERT_TRUE(png.SaveToFile(file)) << png.Error;
         std::printf("wrote %s at step %u\n", file.c_str(), game.Clock->Frames);
+
+        // A wet spot in the open shows on the picture: across the middle of its area the picture
+        // is what the spots alone make of the room, and that is not the bare room.
+        int32_t visibleSpots = 0;
+        for (const auto& stain : game.Room->Stains) {
+            if (!inTheOpen(*stain))
+                continue;
+            const int32_t w = stain->Image->PatternWidth();
+            const int32_t h = stain->Image->PatternHeight();
+            int32_t same = 0;
+            int32_t wet = 0;
+            int32_t area = 0;
+            for (int32_t y = stain->ScreenY() + h / 4; y < stain->ScreenY() + h * 3 / 4; ++y)
+                for (int32_t x = stain->ScreenX() + w / 4; x < stain->ScreenX() + w * 3 / 4; ++x) {
+                    ++area;
+                    same += PixelAt(pixels, x, y) == PixelAt(spotsOnly, x, y) ? 1 : 0;
+                    wet += PixelAt(spotsOnly, x, y) != PixelAt(bare, x, y) ? 1 : 0;
+                }
+            if (same == area && wet * 2 > area)
+                ++visibleSpots;
+        }
+        EXPECT_GE(visibleSpots, 1);
 
         // The gauge's bar: red, 5 pixels wide, its bottom 93 below the gauge's top.
         const int32_t gaugeX = 576 + 14 + 2;

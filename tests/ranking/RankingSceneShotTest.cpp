@@ -22,6 +22,7 @@
 #include "tests/server/Rankctl.h"
 #include "tests/server/ServerProcess.h"
 #include "tools/PngImage.h"
+#include "tests/scenes/SceneStep.h"
 
 namespace {
 
@@ -86,12 +87,7 @@ TEST(RankingSceneShot, OwnPageFromARealServerThenTheSend) {
         auto scene = std::make_unique<TRankingScene>();
         int32_t mouseX = 600, mouseY = 300;
         uint32_t buttons = 0;
-        auto step = [&] {
-            g.RawX = mouseX;
-            g.RawY = mouseY;
-            g.RawButtons = buttons;
-            scene->Process();
-        };
+        auto step = [&] { StepWithPointer(*scene, mouseX, mouseY, buttons); };
         // Steps at a gentle pace until the page has come (the worker is idle again).
         auto settle = [&] {
             for (int32_t n = 0; n < 600; ++n) {

@@ -21,6 +21,7 @@
 #include "ranking/RankingProtocol.h"
 #include "tests/ranking/RankingSceneSupport.h"
 #include "tests/ranking/TestBytes.h"
+#include "tests/scenes/SceneStep.h"
 
 namespace {
 
@@ -56,11 +57,7 @@ protected:
 
     // One logic step with the mouse at (X, Y) and these buttons held.
     void Step(int32_t X, int32_t Y, uint32_t Buttons) {
-        TGlobalData& g = *GlobalData;
-        g.RawX = X;
-        g.RawY = Y;
-        g.RawButtons = Buttons;
-        Scene->Process();
+        StepWithPointer(*Scene, X, Y, Buttons);
         MouseX = X;
         MouseY = Y;
     }

@@ -23,6 +23,7 @@
 #include "scenes/DrippenMain.h"
 #include "tools/AutoPlayer.h"
 #include "tools/GameAssets.h"
+#include "tests/scenes/SceneStep.h"
 
 // data.vtd of the build: $SHIZUKU_BUILD_DIR, or the build folder above the program's own.
 inline std::filesystem::path BuildDataFile() {
@@ -66,10 +67,7 @@ public:
     void Step(int32_t X, int32_t Y, uint32_t Buttons) {
         if (Room->GameOver)
             return;
-        GlobalData->RawX = X;
-        GlobalData->RawY = Y;
-        GlobalData->RawButtons = Buttons;
-        Scene->Process();
+        StepWithPointer(*Scene, X, Y, Buttons);
     }
 };
 

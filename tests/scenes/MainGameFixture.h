@@ -31,6 +31,7 @@
 #include "room/RainTimer.h"
 #include "scenes/DrippenMain.h"
 #include "tools/GameAssets.h"
+#include "tests/scenes/SceneStep.h"
 
 class TStillClock : public TClock {
 public:
@@ -252,10 +253,7 @@ protected:
 
     // One tick with the pointer where the window last put it.
     void Tick(TDrippenMain& G, int32_t X, int32_t Y, uint32_t Buttons) {
-        Data.RawX = X;
-        Data.RawY = Y;
-        Data.RawButtons = Buttons;
-        G.Process();
+        StepWithPointer(G, X, Y, Buttons);
     }
 
     // The containers have settled on the shelf after the first second.

@@ -25,6 +25,7 @@
 #include "tools/AutoPlayer.h"
 #include "tools/GameAssets.h"
 #include "tools/PngImage.h"
+#include "tests/scenes/SceneStep.h"
 
 namespace {
 
@@ -92,10 +93,7 @@ protected:
     }
 
     void Tick(TDrippenMain& Game, int32_t X, int32_t Y, uint32_t Buttons) {
-        Data.RawX = X;
-        Data.RawY = Y;
-        Data.RawButtons = Buttons;
-        Game.Process();
+        StepWithPointer(Game, X, Y, Buttons);
     }
 };
 

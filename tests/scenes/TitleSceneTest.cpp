@@ -19,6 +19,7 @@
 #include "room/RainRoom.h"
 #include "scenes/TitleScene.h"
 #include "tests/scenes/TitleTestSupport.h"
+#include "tests/scenes/SceneStep.h"
 
 namespace {
 
@@ -43,11 +44,7 @@ protected:
 
     // One logic step with the mouse at (x, y) and these buttons held.
     void Step(int32_t x, int32_t y, uint32_t buttons) {
-        TGlobalData& data = *GlobalData;
-        data.RawX = x;
-        data.RawY = y;
-        data.RawButtons = buttons;
-        Scene->Process();
+        StepWithPointer(*Scene, x, y, buttons);
         MouseX = x;
         MouseY = y;
     }
